@@ -1,0 +1,27 @@
+// The machine's clock: real (a monotonic clock) or virtual (time that the machine itself
+// advances, so that runs are deterministic and never wait in real time).
+#pragma once
+
+#include <cstdint>
+
+namespace machine::clock {
+
+// Starts the clock at 0 in the mode the settings ask for; tests call it to reset.
+void start(bool virtual_mode);
+bool is_virtual();
+
+// Microseconds since start. Reading this costs nothing.
+uint64_t now_us();
+// Virtual mode: advances time by this much (a device's cost). Real mode: nothing.
+void charge_us(uint64_t microseconds);
+// Virtual mode: jumps forward to the moment (never back). Real mode: sleeps until it.
+void wait_until_us(uint64_t moment);
+
+// The program's clock read: hundredths of a second since start. In virtual mode each read
+// advances time by 10 us, so that busy-waits on the clock end.
+uint32_t read_ticks();
+
+// Seconds since midnight at start (from the settings, or the real local time).
+int start_time_of_day();
+
+}  // namespace machine::clock

@@ -1,0 +1,43 @@
+// The machine's settings, read once from the environment (MODE13_...). The show reads no
+// command line and none of these; they shape the machine it runs on.
+#pragma once
+
+#include <string>
+
+namespace machine {
+
+struct Settings {
+    bool window = false;          // MODE13_VIDEO: window or headless
+    int scale = 0;                // MODE13_SCALE: integer scale, 0 = largest that fits
+    bool fullscreen = false;      // MODE13_FULLSCREEN
+    bool aspect_4_3 = true;       // MODE13_ASPECT: 4:3 or square
+    double refresh_hz = 70.086;   // MODE13_REFRESH: 0 = unpaced
+    bool virtual_clock = true;    // MODE13_CLOCK: real or virtual
+    int time_of_day = -1;         // MODE13_TIME in seconds since midnight; -1 = real time
+    std::string input_script;     // MODE13_INPUT
+    bool sound = true;            // MODE13_SOUND
+    std::string disc = "mode13.cue";  // MODE13_DISC
+    std::string frame_log;        // MODE13_FRAME_LOG
+    std::string record;           // MODE13_RECORD
+    std::string faults;           // MODE13_FAULT, comma-separated
+    std::string debug;            // MODE13_DEBUG, comma-separated areas
+};
+
+// Reads and checks every setting. On an unknown or malformed value prints a message naming
+// the setting to standard error and returns false.
+bool load_settings(std::string* error);
+const Settings& settings();
+// For tests: replace the settings as if the environment said so (same checks).
+bool load_settings_from(const std::string& environment_lines, std::string* error);
+
+// A fault of MODE13_FAULT, e.g. fault_active("no-pointer").
+bool fault_active(const char* name);
+// A fault with a value, e.g. fault_value("kit2d-open", &n) for "kit2d-open=N".
+bool fault_value(const char* name, long* value);
+// MODE13_DEBUG includes this area (e.g. "kit3d").
+bool debug_enabled(const char* area);
+
+// Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY is set).
+bool display_available();
+
+}  // namespace machine

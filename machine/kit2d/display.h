@@ -1,0 +1,32 @@
+// The display: one display memory of 320 x 200 bytes and a DAC of 256 colours of three 6-bit
+// components, shared by both kits. A completed frame waits for the next refresh boundary
+// and is then presented; palette changes with no completed frame are presented at the
+// refresh rate too.
+#pragma once
+
+#include <cstdint>
+
+namespace machine::display {
+
+constexpr int width = 320;
+constexpr int height = 200;
+
+uint8_t* memory();      // width * height bytes, row after row
+const uint8_t* dac();   // 256 x (red, green, blue), 0..63 each
+
+// Writes count colours from first on (6-bit components). Costs 3 us of display time per
+// colour; presents when a refresh boundary has passed since the last presentation.
+void write_dac(int first, int count, const uint8_t* rgb6);
+void read_dac(int first, int count, uint8_t* rgb6);
+
+// A frame is complete (a whole-port copy to the screen, or the camera picture shown):
+// wait for the next refresh boundary, then present.
+void complete_frame();
+
+// Frames presented so far.
+uint64_t presented_frames();
+
+// Back to power-on: black memory, black DAC, no frames; tests call it between cases.
+void reset();
+
+}  // namespace machine::display

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages mode13 needs that are missing: with apt-get when root, else
+# through sudo, else it names them and stops.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libsdl2-dev libcue-dev libsndfile1-dev libpng-dev
+  ffmpeg
+)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "mode13: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq
+  sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+else
+  echo "mode13: please install these Debian packages first: ${missing[*]}" >&2
+  exit 1
+fi
