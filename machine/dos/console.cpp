@@ -1,0 +1,4 @@
+// The direct console input service.
+#include "platform/dos.h"
+
+int direct_console_input() { return -1; }
