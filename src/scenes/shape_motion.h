@@ -9,7 +9,7 @@
 extern Matrix steer_matrix;      // scratch matrix of steer_shape and the shape scenes
 extern Matrix placement_matrix;  // scratch matrix of steer_rings and the placements
 
-extern int32_t shape_vertex_count;
+extern int32_t morph_vertex_count;  // vertices of shape 1 when read (the kit's shape_vertex_count)
 extern FixedReal morph_deltas[3][160][3];
 extern FixedReal morph_positions[160][3];
 extern int32_t morph_vertex_numbers[160];
