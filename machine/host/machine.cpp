@@ -1,17 +1,62 @@
-// Bringing the machine up and down around the program.
+// Bringing the machine up and down around the program: the clock first, then the input,
+// the display (window or headless) and whatever watches the frames, then the sound.
 #include "machine.h"
 
+#include <cstdio>
+
 #include "dos/clock.h"
+#include "dos/console.h"
 #include "host/audio.h"
+#include "host/frame_log.h"
+#include "host/input_script.h"
+#include "host/png_recorder.h"
 #include "host/settings.h"
+#include "host/window.h"
+#include "kit2d/display.h"
+#include "kit2d/pointer_driver.h"
 
 namespace machine {
 
-bool start_machine(std::string* /*error*/) {
-    clock::start(settings().virtual_clock);
+namespace {
+bool running = false;
+}
+
+bool start_machine(std::string* error) {
+    stop_machine();
+    const Settings& s = settings();
+    clock::start(s.virtual_clock);
+    display::reset();
+    pointer::reset();
+    console::reset();
+    host::clear_input_script();
+
+    if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) return false;
+    if (!s.record.empty() && s.record.back() != '/') {
+        *error = "mode13: MODE13_RECORD=" + s.record + " is not valid (expected a folder ending in '/')";
+        return false;
+    }
+    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
+    if (!s.record.empty() && !host::start_png_recorder(s.record, error)) {
+        host::stop_frame_log();
+        return false;
+    }
+    if (s.window) {
+        std::string reason;
+        if (!host::open_window(&reason))
+            std::fprintf(stderr, "mode13: no window (%s); running headless\n", reason.c_str());
+    }
+    host::start_audio();
+    running = true;
     return true;
 }
 
-void stop_machine() {}
+void stop_machine() {
+    if (!running) return;
+    running = false;
+    host::stop_audio();
+    host::close_window();
+    host::stop_png_recorder();
+    host::stop_frame_log();
+}
 
 }  // namespace machine

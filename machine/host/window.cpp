@@ -1,0 +1,251 @@
+// The host window on SDL2. The 320 x 200 picture is shown with each pixel 1.2 times as tall
+// as wide (or square), scaled by the largest whole number that fits, nearest neighbour,
+// centred with black bars. Alt+Enter toggles full screen; the mouse is grabbed only there.
+//
+// Sections: state; picture placement; events; opening and closing; showing.
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "dos/console.h"
+#include "host/settings.h"
+#include "kit2d/display.h"
+#include "kit2d/pointer_driver.h"
+
+namespace machine::host {
+
+// ---- state ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int picture_width = display::width;
+constexpr int picture_height = display::height;
+// Events are read at most this often, so that a show polling keys in a busy loop stays cheap.
+constexpr auto event_interval = std::chrono::milliseconds(2);
+
+struct HostWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool fullscreen = false;
+    int buttons = 0;
+    std::chrono::steady_clock::time_point last_pump{};
+};
+HostWindow host;
+
+// The picture's height on the host before scaling: 240 rows for 4:3, 200 for square pixels.
+int shown_height() { return settings().aspect_4_3 ? picture_height * 6 / 5 : picture_height; }
+
+// ---- picture placement ---------------------------------------------------------------
+
+// Where the picture goes in an area of this size: the largest whole scale that fits, or,
+// in an area smaller than the picture, the largest size that keeps the aspect.
+SDL_Rect picture_rect(int area_width, int area_height) {
+    int tall = shown_height();
+    int scale = std::min(area_width / picture_width, area_height / tall);
+    SDL_Rect r;
+    if (scale >= 1) {
+        r.w = picture_width * scale;
+        r.h = tall * scale;
+    } else if (area_width * tall <= area_height * picture_width) {
+        r.w = area_width;
+        r.h = std::max(1, area_width * tall / picture_width);
+    } else {
+        r.h = area_height;
+        r.w = std::max(1, area_height * picture_width / tall);
+    }
+    r.x = (area_width - r.w) / 2;
+    r.y = (area_height - r.h) / 2;
+    return r;
+}
+
+SDL_Rect picture_rect_in_window() {
+    int w, h;
+    SDL_GetWindowSize(host.window, &w, &h);
+    return picture_rect(w, h);
+}
+
+void redraw() {
+    int w, h;
+    SDL_GetRendererOutputSize(host.renderer, &w, &h);
+    SDL_Rect target = picture_rect(w, h);
+    SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(host.renderer);
+    SDL_RenderCopy(host.renderer, host.texture, nullptr, &target);
+    SDL_RenderPresent(host.renderer);
+}
+
+// ---- events --------------------------------------------------------------------------
+
+void set_fullscreen(bool on) {
+    host.fullscreen = on;
+    SDL_SetWindowFullscreen(host.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Full screen grabs the mouse and reads its motion unbounded; a window leaves it free.
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// PC scan codes of the keys that DOS gives as a 0 byte and then the scan code; 0 for others.
+int extended_scan_code(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return 72;
+        case SDLK_DOWN: return 80;
+        case SDLK_LEFT: return 75;
+        case SDLK_RIGHT: return 77;
+        case SDLK_HOME: return 71;
+        case SDLK_END: return 79;
+        case SDLK_PAGEUP: return 73;
+        case SDLK_PAGEDOWN: return 81;
+        case SDLK_INSERT: return 82;
+        case SDLK_DELETE: return 83;
+        default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F10) return 59 + static_cast<int>(key - SDLK_F1);
+    return 0;
+}
+
+void key_down(const SDL_KeyboardEvent& event) {
+    SDL_Keycode key = event.keysym.sym;
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (enter && (event.keysym.mod & KMOD_ALT)) {
+        if (!event.repeat) set_fullscreen(!host.fullscreen);
+        return;
+    }
+    if (key == SDLK_ESCAPE) console::push_key(27);
+    else if (enter) console::push_key(13);
+    else if (key == SDLK_BACKSPACE) console::push_key(8);
+    else if (key == SDLK_TAB) console::push_key(9);
+    else if (int scan = extended_scan_code(key)) console::push_extended_key(scan);
+}
+
+// Printable characters come as text, so that the keyboard layout and Shift are the host's.
+void text_input(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 32 && byte < 127) console::push_key(byte);
+    }
+}
+
+void mouse_motion(const SDL_MouseMotionEvent& event) {
+    SDL_Rect picture = picture_rect_in_window();
+    pointer::host_motion(event.xrel * static_cast<double>(picture_width) / picture.w,
+                         event.yrel * static_cast<double>(picture_height) / picture.h);
+    if (!host.fullscreen) {
+        SDL_Point at{event.x, event.y};
+        SDL_ShowCursor(SDL_PointInRect(&at, &picture) ? SDL_DISABLE : SDL_ENABLE);
+    }
+}
+
+void mouse_button(const SDL_MouseButtonEvent& event) {
+    int bit = event.button == SDL_BUTTON_LEFT ? 1 : event.button == SDL_BUTTON_RIGHT ? 2 : 0;
+    if (event.state == SDL_PRESSED) host.buttons |= bit;
+    else host.buttons &= ~bit;
+    pointer::host_buttons(host.buttons);
+}
+
+void handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: console::push_key(27); break;  // closing the window is Escape
+        case SDL_KEYDOWN: key_down(event.key); break;
+        case SDL_TEXTINPUT: text_input(event.text.text); break;
+        case SDL_MOUSEMOTION: mouse_motion(event.motion); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: mouse_button(event.button); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw();
+            break;
+        default: break;
+    }
+}
+
+// The largest whole scale at which the window fits the desktop, leaving room for its frame.
+int desktop_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+    constexpr int frame_allowance = 64;
+    int scale = std::min(usable.w / picture_width, (usable.h - frame_allowance) / shown_height());
+    return std::max(scale, 1);
+}
+
+}  // namespace
+
+void pump_window_events() {
+    if (!host.window) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - host.last_pump < event_interval) return;
+    host.last_pump = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+// ---- opening and closing -------------------------------------------------------------
+
+bool open_window(std::string* reason) {
+    if (host.window) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *reason = SDL_GetError();
+        return false;
+    }
+    int scale = settings().scale > 0 ? settings().scale : desktop_scale();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    host.window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   picture_width * scale, shown_height() * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (host.window) host.renderer = SDL_CreateRenderer(host.window, -1, 0);
+    if (host.renderer)
+        host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
+    if (!host.texture) {
+        *reason = SDL_GetError();
+        close_window();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(host.window, picture_width, shown_height());
+    set_fullscreen(settings().fullscreen);
+    show_in_window(display::memory(), display::dac());
+    return true;
+}
+
+void close_window() {
+    if (host.texture) SDL_DestroyTexture(host.texture);
+    if (host.renderer) SDL_DestroyRenderer(host.renderer);
+    if (host.window) {
+        SDL_DestroyWindow(host.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    host = HostWindow{};
+}
+
+bool window_is_open() { return host.window != nullptr; }
+
+// ---- showing -------------------------------------------------------------------------
+
+void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
+    // The DAC's 6-bit components widened to 8 bits so that 63 becomes 255.
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        auto widen = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
+                     widen(dac[i * 3 + 2]);
+    }
+    void* target;
+    int pitch;
+    if (SDL_LockTexture(host.texture, nullptr, &target, &pitch) != 0) return;
+    for (int y = 0; y < picture_height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+        const uint8_t* source = pixels + y * picture_width;
+        for (int x = 0; x < picture_width; ++x) row[x] = colours[source[x]];
+    }
+    SDL_UnlockTexture(host.texture);
+    redraw();
+    pump_window_events();
+}
+
+}  // namespace machine::host

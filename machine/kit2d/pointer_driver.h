@@ -1,0 +1,19 @@
+// The DOS mouse driver's side that the host feeds: motion, buttons and placed positions.
+#pragma once
+
+namespace machine::pointer {
+
+// Host mouse motion, in display pixels; moves the pointer by motion x 2 / the motion ratio
+// (the ratio counts half-pixels of host motion per pixel of pointer motion, so the show's
+// ratio 2 follows the host cursor one to one). Ignored while tracking is off.
+void host_motion(double dx, double dy);
+// The host's held buttons: bit 0 left, bit 1 right.
+void host_buttons(int buttons);
+// An absolute position and the held buttons (the input script); the position is ignored
+// while tracking is off, as motion is.
+void host_place(int x, int y, int buttons);
+
+// Power-on state: closed, tracking off, centred, ratio 2, no buttons.
+void reset();
+
+}  // namespace machine::pointer
