@@ -1,3 +1,4 @@
+// The asset slots: filled once at start-up, released by the timeline and by shutdown.
 #include "assets/assets.h"
 
 Light scene_light;
@@ -19,10 +20,3 @@ PaletteEntry pan_palettes[4][256];
 int32_t seed_pending = 1;
 uint8_t* camera_raster;
 Rect picture_rect;
-
-int random_below(int) { return 0; }
-void load_shapes_and_textures() {}
-void load_pictures() {}
-void create_flight_spline() {}
-void load_animation_frame(WholeFile*, int, const char*) {}
-void read_pcx_palette(const char*, PaletteEntry*) {}

@@ -37,11 +37,15 @@ extern Rect picture_rect;      // (0, 0, 324, 200)
 
 // A random integer from 0 to n - 1; seeds the generator on the first call.
 int random_below(int n);
+// Draws random_below(n) until the value differs from excluded (n >= 2).
+int random_below_except(int n, int excluded);
 
 void load_shapes_and_textures();
 void load_pictures();
 void create_flight_spline();
 void load_animation_frame(WholeFile* bank, int slot, const char* name);
+// The same reading for an intro picture, whose failure is not detected: the slot stays empty.
+void load_intro_picture(int slot, const char* name);
 
 // The palette of a PCX file into 256 entries; a file that cannot be read, or is no PCX,
 // leaves the palette unchanged.
