@@ -1,0 +1,268 @@
+// Rendering a scene into the camera being updated: shapes to camera space, lighting, back
+// faces, clipping to the near plane and a guard band, projection, then the rasterizer.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kit3d/colour_map.h"
+#include "kit3d/kit_state.h"
+#include "kit3d/raster.h"
+
+namespace machine::kit3d {
+
+namespace {
+
+// Light that reaches every surface whatever the scene's lights.
+constexpr float ambient_light = 0.35f;
+constexpr float specular_power = 16.0f;
+// Polygons are clipped to this many view windows around the view, so that the rasterizer only
+// sees coordinates of a few thousand pixels.
+constexpr float guard_band = 8.0f;
+constexpr int deepest_tree = 256;
+
+struct SceneLight {
+    Vec3 position;  // camera space
+    float brightness;
+};
+
+struct ClipVertex {
+    Vec3 p;  // camera space
+    float u, v, intensity;
+};
+
+struct Frame {
+    CameraData* camera;
+    RasterTarget target;
+    std::vector<SceneLight> lights;
+    Mat view;
+};
+
+float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 normalised(Vec3 a) {
+    float l = std::sqrt(dot(a, a));
+    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : a;
+}
+
+// The light a surface point receives, apart from its material: the diffuse and the specular
+// sums over the scene's lights.
+struct Received {
+    float diffuse = 0, specular = 0;
+};
+
+Received light_at(const Frame& frame, Vec3 p, Vec3 n) {
+    Received r;
+    Vec3 to_eye = normalised({-p.x, -p.y, -p.z});
+    for (const SceneLight& light : frame.lights) {
+        Vec3 l = normalised(sub(light.position, p));
+        float diffuse = dot(n, l);
+        if (diffuse <= 0) continue;
+        r.diffuse += light.brightness * diffuse;
+        Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
+        float s = dot(reflected, to_eye);
+        if (s > 0) r.specular += light.brightness * std::pow(s, specular_power);
+    }
+    return r;
+}
+
+float intensity_of(const Material& m, const Received& r) {
+    return m.ambient * ambient_light + m.diffuse * r.diffuse + m.specular * r.specular;
+}
+
+RasterVertex project(const CameraData& c, const ClipVertex& v) {
+    float depth = -v.p.z;
+    float inverse = 1.0f / depth;
+    RasterVertex r;
+    r.x = c.viewport_x + c.viewport_width * 0.5f * (1 + v.p.x * inverse / c.half_width);
+    r.y = c.viewport_y + c.viewport_height * 0.5f * (1 - v.p.y * inverse / c.half_height);
+    r.inverse_depth = inverse;
+    r.u_over_depth = v.u * inverse;
+    r.v_over_depth = v.v * inverse;
+    r.light = v.intensity * full_light_level;
+    return r;
+}
+
+// Signed distance of a point inside the plane: the near plane and the four guard planes.
+float plane_distance(const CameraData& c, int plane, Vec3 p) {
+    float depth = -p.z;
+    switch (plane) {
+        case 0: return depth - c.near_clip;
+        case 1: return guard_band * c.half_width * depth - p.x;
+        case 2: return guard_band * c.half_width * depth + p.x;
+        case 3: return guard_band * c.half_height * depth - p.y;
+        default: return guard_band * c.half_height * depth + p.y;
+    }
+}
+
+void clip_polygon(const CameraData& c, std::vector<ClipVertex>* polygon, std::vector<ClipVertex>* scratch) {
+    for (int plane = 0; plane < 5 && !polygon->empty(); ++plane) {
+        scratch->clear();
+        size_t n = polygon->size();
+        for (size_t i = 0; i < n; ++i) {
+            const ClipVertex& a = (*polygon)[i];
+            const ClipVertex& b = (*polygon)[(i + 1) % n];
+            float da = plane_distance(c, plane, a.p), db = plane_distance(c, plane, b.p);
+            if (da >= 0) scratch->push_back(a);
+            if ((da >= 0) != (db >= 0)) {
+                float t = da / (da - db);
+                ClipVertex m;
+                m.p = {a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t, a.p.z + (b.p.z - a.p.z) * t};
+                m.u = a.u + (b.u - a.u) * t;
+                m.v = a.v + (b.v - a.v) * t;
+                m.intensity = a.intensity + (b.intensity - a.intensity) * t;
+                scratch->push_back(m);
+            }
+        }
+        std::swap(*polygon, *scratch);
+    }
+}
+
+struct Scratch {
+    std::vector<Vec3> points, normals;
+    std::vector<Received> received;
+    std::vector<RasterVertex> projected;
+    std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
+    std::vector<ClipVertex> polygon, clip_scratch;
+    std::vector<RasterVertex> screen;
+};
+
+void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry,
+                  const std::vector<RasterVertex>& screen) {
+    size_t n = screen.size();
+    if (n < 3 && geometry == geometry_solid) return;
+    if (geometry == geometry_point_cloud) {
+        for (const RasterVertex& p : screen) draw_point(frame.target, surface, p);
+    } else if (geometry == geometry_wireframe) {
+        for (size_t i = 0; i < n; ++i) draw_line(frame.target, surface, screen[i], screen[(i + 1) % n]);
+    } else {
+        for (size_t i = 1; i + 1 < n; ++i) {
+            RasterVertex t[3] = {screen[0], screen[i], screen[i + 1]};
+            draw_triangle(frame.target, surface, t);
+        }
+    }
+}
+
+void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, Scratch& s) {
+    const CameraData& c = *frame.camera;
+    Mat mv = multiply(frame.view, world);
+    size_t n = shape.positions.size();
+    s.points.resize(n);
+    s.normals.resize(n);
+    s.received.resize(n);
+    s.projected.resize(n);
+    s.inside.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        s.points[i] = transform_point(mv, shape.positions[i]);
+        s.normals[i] = normalised(rotate_direction(mv, shape.normals[i]));
+        bool inside = true;
+        for (int plane = 0; plane < 5 && inside; ++plane) inside = plane_distance(c, plane, s.points[i]) >= 0;
+        s.inside[i] = inside;
+    }
+    bool lit_vertices_done = false;
+    for (const Polygon& polygon : shape.polygons) {
+        const Material& m = polygon.material;
+        const int32_t* index = shape.indices.data() + polygon.first;
+        // Facing: Newell's normal in camera space against the direction from the eye.
+        Vec3 normal;
+        for (int i = 0; i < polygon.count; ++i) {
+            const Vec3& a = s.points[index[i]];
+            const Vec3& b = s.points[index[(i + 1) % polygon.count]];
+            normal.x += (a.y - b.y) * (a.z + b.z);
+            normal.y += (a.z - b.z) * (a.x + b.x);
+            normal.z += (a.x - b.x) * (a.y + b.y);
+        }
+        const Vec3& first = s.points[index[0]];
+        bool front = dot(normal, first) < 0;
+        if (!front && m.geometry == geometry_solid) continue;
+
+        RasterSurface surface;
+        surface.colour = m.colour_index;
+        if (const TextureData* t = m.texture ? kit().textures.get(m.texture) : nullptr) {
+            surface.texels = t->frame_pixels();
+            surface.width = t->width;
+            surface.height = t->height;
+            surface.colour = 0;
+        }
+        float facet_intensity = 0;
+        if (m.light == light_facet || polygon.count < 3) {
+            Vec3 centre;
+            for (int i = 0; i < polygon.count; ++i) {
+                centre.x += s.points[index[i]].x / polygon.count;
+                centre.y += s.points[index[i]].y / polygon.count;
+                centre.z += s.points[index[i]].z / polygon.count;
+            }
+            Vec3 unit = normalised(normal);
+            if (!front) unit = {-unit.x, -unit.y, -unit.z};
+            facet_intensity = intensity_of(m, light_at(frame, centre, unit));
+        } else if (!lit_vertices_done) {
+            for (size_t i = 0; i < n; ++i) s.received[i] = light_at(frame, s.points[i], s.normals[i]);
+            lit_vertices_done = true;
+        }
+        bool by_facet = m.light == light_facet || polygon.count < 3;
+        auto vertex_intensity = [&](int vertex) {
+            return by_facet ? facet_intensity : intensity_of(m, s.received[vertex]);
+        };
+        bool all_inside = true;
+        for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = s.inside[index[i]];
+        s.screen.clear();
+        if (all_inside) {
+            for (int i = 0; i < polygon.count; ++i) {
+                int v = index[i];
+                s.screen.push_back(project(c, {s.points[v], shape.uvs[v][0], shape.uvs[v][1], vertex_intensity(v)}));
+            }
+        } else {
+            s.polygon.clear();
+            for (int i = 0; i < polygon.count; ++i) {
+                int v = index[i];
+                s.polygon.push_back({s.points[v], shape.uvs[v][0], shape.uvs[v][1], vertex_intensity(v)});
+            }
+            clip_polygon(c, &s.polygon, &s.clip_scratch);
+            for (const ClipVertex& v : s.polygon) s.screen.push_back(project(c, v));
+        }
+        draw_polygon(frame, surface, m.geometry, s.screen);
+    }
+}
+
+void render_tree(const Frame& frame, int32_t handle, const Mat& parent, Scratch& s, int depth) {
+    const ShapeData* shape = kit().shapes.get(handle);
+    if (!shape || depth > deepest_tree) return;
+    Mat world = multiply(parent, multiply(shape->modelling, shape->joint));
+    render_shape(frame, *shape, world, s);
+    for (int32_t child : shape->children) render_tree(frame, child, world, s, depth + 1);
+}
+
+}  // namespace
+
+}  // namespace machine::kit3d
+
+using namespace machine::kit3d;
+
+void render_scene(Scene scene) {
+    const SceneData* s = kit().scenes.get(int32_t(scene));
+    CameraData* c = kit().cameras.get(kit().camera_being_updated);
+    if (!s || !c) return;
+    Frame frame;
+    frame.camera = c;
+    frame.target.picture = c->picture.data();
+    frame.target.pitch = camera_picture_pitch;
+    frame.target.depth = c->depth.data();
+    frame.target.depth_pitch = picture_width;
+    frame.target.clip_x0 = c->viewport_x;
+    frame.target.clip_y0 = c->viewport_y;
+    frame.target.clip_x1 = c->viewport_x + c->viewport_width;
+    frame.target.clip_y1 = c->viewport_y + c->viewport_height;
+    frame.target.colour_map = colour_map();
+    // The view: rows are the camera's axes, then the move to its position.
+    const Vec3 axes[3] = {c->right, c->up, c->back};
+    for (int r = 0; r < 3; ++r) {
+        frame.view.m[r][0] = axes[r].x;
+        frame.view.m[r][1] = axes[r].y;
+        frame.view.m[r][2] = axes[r].z;
+        frame.view.m[r][3] = -(axes[r].x * c->position.x + axes[r].y * c->position.y + axes[r].z * c->position.z);
+    }
+    for (int32_t handle : s->lights)
+        if (const LightData* light = kit().lights.get(handle))
+            frame.lights.push_back({transform_point(frame.view, light->position), light->brightness});
+    static Scratch scratch;
+    for (int32_t handle : s->shapes) render_tree(frame, handle, Mat(), scratch, 0);
+}
