@@ -30,9 +30,9 @@ double refresh_hz() {
     return hz > 0 ? hz : standard_refresh_hz;
 }
 
-// Boundary k lies at k / hz seconds from the clock's start.
+// Boundary k lies at k / hz seconds from the clock's start: its first whole microsecond.
 uint64_t refresh_boundary_us(int64_t k, double hz) {
-    return static_cast<uint64_t>(static_cast<double>(k) * 1e6 / hz);
+    return static_cast<uint64_t>(std::ceil(static_cast<double>(k) * 1e6 / hz));
 }
 
 // The last boundary at or before the moment.

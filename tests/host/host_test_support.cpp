@@ -1,0 +1,53 @@
+#include "host_test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/settings.h"
+#include "machine.h"
+
+namespace host_test {
+
+void start_machine_with(const std::string& settings_lines) {
+    std::string error;
+    ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\n" + settings_lines, &error)) << error;
+    ASSERT_TRUE(machine::start_machine(&error)) << error;
+}
+
+std::string scratch_folder(const std::string& name) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("mode13-host-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string() + "/";
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProcessResult run_command(const std::string& command) {
+    ProcessResult result{-1, ""};
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace host_test

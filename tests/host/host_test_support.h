@@ -1,0 +1,24 @@
+// Helpers shared by the host tests: settings from text, scratch files, running a program.
+#pragma once
+
+#include <string>
+
+namespace host_test {
+
+// Loads these settings (lines of NAME=value) and starts the machine; headless and the
+// virtual clock unless the lines say otherwise.
+void start_machine_with(const std::string& settings_lines);
+
+// A fresh empty folder for one test, removed by the caller's TearDown if wanted.
+std::string scratch_folder(const std::string& name);
+void write_text_file(const std::string& path, const std::string& text);
+std::string read_text_file(const std::string& path);
+
+struct ProcessResult {
+    int exit_code;
+    std::string output;  // standard output and standard error together
+};
+// Runs a shell command line and waits for it.
+ProcessResult run_command(const std::string& command);
+
+}  // namespace host_test

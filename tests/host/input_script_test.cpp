@@ -1,0 +1,107 @@
+// The input script: good lines become events, malformed ones are refused naming their line,
+// and events reach the keyboard and the pointer when the clock reaches their tick.
+#include <gtest/gtest.h>
+
+#include "dos/clock.h"
+#include "host/input_script.h"
+#include "host/settings.h"
+#include "host_test_support.h"
+#include "machine.h"
+#include "platform/dos.h"
+#include "platform/kit2d.h"
+
+namespace {
+
+using machine::host::ScriptEvent;
+
+TEST(InputScript, ReadsKeysExtendedKeysAndPointerEvents) {
+    const std::string text =
+        "# steering a short run\n"
+        "\n"
+        "0 key 65\n"
+        "  12 key 0x1b   # Escape in hex\n"
+        "12 key 0 72\n"
+        "300 pointer -5 400 3\n"
+        "300 pointer 10 20 0\n";
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(machine::host::parse_input_script(text, "steer.txt", &events, &error)) << error;
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_TRUE(events[0].is_key && events[0].tick == 0 && events[0].key_byte_count == 1 && events[0].key_bytes[0] == 65);
+    EXPECT_TRUE(events[1].is_key && events[1].tick == 12 && events[1].key_byte_count == 1 && events[1].key_bytes[0] == 27);
+    EXPECT_TRUE(events[2].is_key && events[2].key_byte_count == 2 && events[2].key_bytes[0] == 0 && events[2].key_bytes[1] == 72);
+    EXPECT_TRUE(!events[3].is_key && events[3].tick == 300 && events[3].x == -5 && events[3].y == 400 && events[3].buttons == 3);
+    EXPECT_TRUE(!events[4].is_key && events[4].x == 10 && events[4].y == 20 && events[4].buttons == 0);
+}
+
+TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
+    const char* bad_lines[] = {
+        "10 key 256",      "10 key 0",          "10 key 0 256",  "10 key -1",    "ten key 27",
+        "-1 key 27",       "10 key 27 27",      "10 key 1e3",    "10 key 0x",    "10 key 0x0x5",
+        "10 pointer 1 2",  "10 pointer 1 2 4",  "10 pointer a 2 1", "10 jump 27", "10",
+        "5 key 27",  // before the tick of the line above it
+    };
+    for (const char* bad : bad_lines) {
+        std::string text = "# header\n10 key 65\n" + std::string(bad) + "\n20 key 66\n";
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(machine::host::parse_input_script(text, "steer.txt", &events, &error)) << bad;
+        EXPECT_EQ(error.rfind("mode13: MODE13_INPUT steer.txt, line 3: ", 0), 0u) << bad << " -> " << error;
+    }
+}
+
+TEST(InputScript, ProgramExits64OnAMalformedScriptNamingTheLine) {
+    std::string folder = host_test::scratch_folder("script-exit");
+    host_test::write_text_file(folder + "keys.txt", "0 key 65\n\n4 pointer 1 2\n");
+    auto result = host_test::run_command("env MODE13_VIDEO=headless MODE13_INPUT=" + folder +
+                                         "keys.txt MODE13_FRAME_LOG=/dev/stdout " HOST_DRIVER);
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.output.rfind("mode13: MODE13_INPUT " + folder + "keys.txt, line 3: ", 0), 0u) << result.output;
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "nothing ran: " << result.output;
+}
+
+TEST(InputScript, AMissingScriptIsRefused) {
+    std::string error;
+    ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_INPUT=/nonexistent/keys.txt", &error));
+    EXPECT_FALSE(machine::start_machine(&error));
+    EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos) << error;
+}
+
+TEST(InputScript, EventsArriveWhenTheClockReachesTheirTick) {
+    std::string folder = host_test::scratch_folder("script-play");
+    host_test::write_text_file(folder + "keys.txt",
+                               "0 key 65\n"
+                               "5 key 0 72\n"
+                               "5 pointer 10 20 1\n"
+                               "9 pointer 400 -3 2\n");
+    host_test::start_machine_with("MODE13_INPUT=" + folder + "keys.txt");
+    PointerDevice mouse{PointerKind::dos_driver, 0, 0};
+    open_pointer_device(mouse);
+    set_pointer_tracking(true);
+    int x, y, buttons;
+
+    EXPECT_EQ(direct_console_input(), 65);
+    EXPECT_EQ(direct_console_input(), -1);
+    read_pointer_state(&x, &y, &buttons);
+    EXPECT_EQ(x * 1000 + y, 160 * 1000 + 100);
+    EXPECT_EQ(buttons, 0);
+
+    machine::clock::wait_until_us(49999);  // tick 4
+    EXPECT_EQ(direct_console_input(), -1);
+    machine::clock::wait_until_us(50000);  // tick 5
+    read_pointer_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(direct_console_input(), 0);
+    EXPECT_EQ(direct_console_input(), 72);
+
+    machine::clock::wait_until_us(90000);  // tick 9: confined to the screen
+    read_pointer_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 319);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(buttons, 2);
+    machine::stop_machine();
+}
+
+}  // namespace

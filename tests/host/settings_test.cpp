@@ -1,0 +1,85 @@
+// The MODE13_ settings: good values land in the settings, bad ones are refused with a
+// message naming the setting, and the program then exits 64 before it starts.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/settings.h"
+#include "host_test_support.h"
+
+namespace {
+
+struct GoodCase {
+    const char* lines;
+    std::function<bool(const machine::Settings&)> holds;
+};
+
+TEST(Settings, GoodValuesAreTaken) {
+    const GoodCase cases[] = {
+        {"MODE13_VIDEO=window", [](auto& s) { return s.window && !s.virtual_clock; }},
+        {"MODE13_VIDEO=headless", [](auto& s) { return !s.window && s.virtual_clock; }},
+        {"MODE13_VIDEO=window\nMODE13_CLOCK=virtual", [](auto& s) { return s.window && s.virtual_clock; }},
+        {"MODE13_SCALE=3", [](auto& s) { return s.scale == 3; }},
+        {"MODE13_FULLSCREEN=on", [](auto& s) { return s.fullscreen; }},
+        {"MODE13_ASPECT=square", [](auto& s) { return !s.aspect_4_3; }},
+        {"MODE13_ASPECT=4:3", [](auto& s) { return s.aspect_4_3; }},
+        {"MODE13_REFRESH=0", [](auto& s) { return s.refresh_hz == 0; }},
+        {"MODE13_REFRESH=60", [](auto& s) { return s.refresh_hz == 60; }},
+        {"MODE13_CLOCK=real", [](auto& s) { return !s.virtual_clock; }},
+        {"MODE13_TIME=23:59:58", [](auto& s) { return s.time_of_day == 23 * 3600 + 59 * 60 + 58; }},
+        {"MODE13_VIDEO=headless", [](auto& s) { return s.time_of_day == 12 * 3600; }},
+        {"MODE13_SOUND=off", [](auto& s) { return !s.sound; }},
+        {"MODE13_INPUT=keys.txt", [](auto& s) { return s.input_script == "keys.txt"; }},
+        {"MODE13_FAULT=no-pointer,kit2d-open=3", [](auto& s) { return s.faults == "no-pointer,kit2d-open=3"; }},
+    };
+    for (const GoodCase& c : cases) {
+        std::string error;
+        ASSERT_TRUE(machine::load_settings_from(c.lines, &error)) << c.lines << ": " << error;
+        EXPECT_TRUE(c.holds(machine::settings())) << c.lines;
+    }
+}
+
+TEST(Settings, FaultsAreKnownByNameAndValue) {
+    std::string error;
+    ASSERT_TRUE(machine::load_settings_from("MODE13_FAULT=no-pointer, kit2d-open=7", &error)) << error;
+    long value = 0;
+    EXPECT_TRUE(machine::fault_active("no-pointer"));
+    EXPECT_FALSE(machine::fault_active("spline"));
+    ASSERT_TRUE(machine::fault_value("kit2d-open", &value));
+    EXPECT_EQ(value, 7);
+}
+
+struct BadCase {
+    const char* name;
+    const char* value;
+};
+const BadCase bad_cases[] = {
+    {"MODE13_VIDEO", "tv"},       {"MODE13_SCALE", "0"},      {"MODE13_SCALE", "17"},
+    {"MODE13_SCALE", "2x"},       {"MODE13_FULLSCREEN", "maybe"}, {"MODE13_ASPECT", "16:9"},
+    {"MODE13_REFRESH", "-1"},     {"MODE13_REFRESH", "fast"}, {"MODE13_CLOCK", "slow"},
+    {"MODE13_TIME", "25:00:00"},  {"MODE13_TIME", "12:00"},   {"MODE13_SOUND", "loud"},
+    {"MODE13_FAULT", "no-mouse"}, {"MODE13_FAULT", "kit2d-open=x"},
+};
+
+TEST(Settings, BadValuesAreRefusedNamingTheSetting) {
+    for (const BadCase& c : bad_cases) {
+        std::string error;
+        std::string line = std::string(c.name) + "=" + c.value;
+        EXPECT_FALSE(machine::load_settings_from(line, &error)) << line;
+        EXPECT_NE(error.find(line + " is not valid"), std::string::npos) << error;
+    }
+}
+
+TEST(Settings, ProgramExits64OnABadSettingBeforeItStarts) {
+    for (const BadCase& c : {bad_cases[1], bad_cases[5], bad_cases[12]}) {
+        auto result = host_test::run_command(std::string("env MODE13_VIDEO=headless ") + c.name + "=" +
+                                             c.value + " MODE13_FRAME_LOG=/dev/stdout " HOST_DRIVER);
+        EXPECT_EQ(result.exit_code, 64) << c.name;
+        // The message alone, one line, and no frame logged: the program never ran.
+        std::string message = std::string("mode13: ") + c.name + "=" + c.value + " is not valid";
+        EXPECT_EQ(result.output.rfind(message, 0), 0u) << result.output;
+        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+    }
+}
+
+}  // namespace

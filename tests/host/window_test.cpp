@@ -1,0 +1,212 @@
+// The host window under a virtual X server: it is 4:3 (or square), shows the display's
+// colours where they belong, and turns host keys and a closed window into console bytes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "host_test_support.h"
+#include "kit2d/display.h"
+#include "machine.h"
+#include "platform/dos.h"
+
+namespace {
+
+namespace display = machine::display;
+
+// An X server of our own on a free display number, ended when the test is over.
+class VirtualScreen {
+public:
+    static constexpr int width = 1024, height = 768;
+
+    bool start(std::string* why) {
+        int fds[2];
+        if (::pipe(fds) != 0) return (*why = "no pipe", false);
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            std::string fd = std::to_string(fds[1]);
+            std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c;
+        while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) return (*why = "Xvfb did not start", false);
+        name = ":" + number;
+        return true;
+    }
+    ~VirtualScreen() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // The whole screen as RGB bytes, through ImageMagick.
+    std::vector<uint8_t> screenshot(const std::string& folder) const {
+        std::string png = folder + "screen.png", rgb = folder + "screen.rgb";
+        std::vector<uint8_t> pixels;
+        auto shot = host_test::run_command("import -display " + name + " -window root png:" + png +
+                                           " && convert " + png + " -depth 8 rgb:" + rgb);
+        if (shot.exit_code != 0) return pixels;
+        std::string bytes = host_test::read_text_file(rgb);
+        pixels.assign(bytes.begin(), bytes.end());
+        return pixels;
+    }
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
+struct Box {
+    int x0 = width_limit, y0 = width_limit, x1 = -1, y1 = -1;
+    static constexpr int width_limit = 1 << 20;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+// Where the screen is not black: the picture, which uses no black.
+Box lit_box(const std::vector<uint8_t>& rgb) {
+    Box b;
+    for (int y = 0; y < VirtualScreen::height; ++y)
+        for (int x = 0; x < VirtualScreen::width; ++x) {
+            const uint8_t* p = &rgb[(y * VirtualScreen::width + x) * 3];
+            if (p[0] | p[1] | p[2]) {
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            }
+        }
+    return b;
+}
+
+uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (host_test::run_command("command -v Xvfb && command -v import && command -v convert").exit_code != 0)
+            GTEST_SKIP() << "Xvfb and ImageMagick are needed";
+        if (!screen.start(&why)) GTEST_SKIP() << why;
+        ::setenv("DISPLAY", screen.name.c_str(), 1);
+        folder = host_test::scratch_folder("window");
+    }
+    void TearDown() override { machine::stop_machine(); }
+
+    // Four quadrants of four colours, none of them black.
+    void draw_quadrants() {
+        const uint8_t colours[] = {63, 0, 0, 0, 63, 0, 0, 0, 63, 63, 63, 32};
+        display::write_dac(1, 4, colours);
+        for (int y = 0; y < display::height; ++y)
+            for (int x = 0; x < display::width; ++x)
+                display::memory()[y * display::width + x] = static_cast<uint8_t>(1 + (x >= 160) + 2 * (y >= 100));
+        display::complete_frame();
+    }
+
+    VirtualScreen screen;
+    std::string folder;
+};
+
+TEST_F(Window, ShowsThePictureAtItsAspectWithItsColours) {
+    struct Case {
+        const char* aspect;
+        int width, height;  // at scale 2
+    };
+    for (Case c : {Case{"4:3", 640, 480}, Case{"square", 640, 400}}) {
+        host_test::start_machine_with(std::string("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_CLOCK=virtual\n"
+                                                  "MODE13_SOUND=off\nMODE13_ASPECT=") + c.aspect);
+        draw_quadrants();
+        // The X server draws on its own time: look again until the picture is there.
+        std::vector<uint8_t> rgb;
+        Box box;
+        for (int attempt = 0; attempt < 50 && box.width() != c.width; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            display::complete_frame();
+            rgb = screen.screenshot(folder);
+            ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
+            box = lit_box(rgb);
+        }
+        EXPECT_EQ(box.width(), c.width) << c.aspect;
+        EXPECT_EQ(box.height(), c.height) << c.aspect;
+        for (int q = 0; q < 4; ++q) {
+            int x = box.x0 + box.width() / 4 + (q & 1) * box.width() / 2;
+            int y = box.y0 + box.height() / 4 + (q >> 1) * box.height() / 2;
+            const uint8_t* shown = &rgb[(y * VirtualScreen::width + x) * 3];
+            const uint8_t* dac = display::dac() + (1 + q) * 3;
+            EXPECT_EQ(shown[0], widen(dac[0])) << c.aspect << " quadrant " << q;
+            EXPECT_EQ(shown[1], widen(dac[1])) << c.aspect << " quadrant " << q;
+            EXPECT_EQ(shown[2], widen(dac[2])) << c.aspect << " quadrant " << q;
+        }
+        machine::stop_machine();
+    }
+}
+
+// Reads console bytes until this many have come (the window's events are read every few ms).
+std::vector<int> read_bytes(size_t count) {
+    std::vector<int> bytes;
+    for (int tries = 0; tries < 1000 && bytes.size() < count; ++tries) {
+        int b = direct_console_input();
+        if (b >= 0) bytes.push_back(b);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return bytes;
+}
+
+TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=1\nMODE13_SOUND=off");
+    struct Case {
+        SDL_Keycode key;
+        std::vector<int> bytes;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, {27}},  {SDLK_RETURN, {13}},    {SDLK_UP, {0, 72}},      {SDLK_DOWN, {0, 80}},
+        {SDLK_LEFT, {0, 75}}, {SDLK_RIGHT, {0, 77}},  {SDLK_F1, {0, 59}},      {SDLK_F10, {0, 68}},
+        {SDLK_HOME, {0, 71}}, {SDLK_PAGEDOWN, {0, 81}}, {SDLK_DELETE, {0, 83}},
+    };
+    for (const Case& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = c.key;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        EXPECT_EQ(read_bytes(c.bytes.size()), c.bytes) << SDL_GetKeyName(c.key);
+    }
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "Hi!");
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    EXPECT_EQ(read_bytes(3), (std::vector<int>{'H', 'i', '!'}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_EQ(read_bytes(1), std::vector<int>{27}) << "closing the window is Escape";
+}
+
+TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
+    host_test::write_text_file(folder + "keys.txt", "30 key 27\n");
+    auto result = host_test::run_command("env DISPLAY=" + screen.name +
+                                         " MODE13_VIDEO=window MODE13_CLOCK=real MODE13_SOUND=off MODE13_INPUT=" +
+                                         folder + "keys.txt MODE13_FRAME_LOG=" + folder + "log.txt " HOST_DRIVER);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output, "") << "a window opened without complaint";
+    std::string log = host_test::read_text_file(folder + "log.txt");
+    EXPECT_FALSE(log.empty());
+}
+
+}  // namespace
