@@ -1,0 +1,110 @@
+// The drive's audio state machine and the stretches of disc it played.
+#include "dos/cdrom_drive.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "dos/clock.h"
+#include "host/settings.h"
+
+namespace machine::cdrom {
+
+namespace {
+std::vector<Drive> all_drives(1);
+std::mutex lock;
+}  // namespace
+
+std::vector<Drive>& drives() { return all_drives; }
+std::mutex& drive_mutex() { return lock; }
+
+uint64_t clock_frame() { return clock::now_us() * sample_rate / 1000000; }
+
+void Drive::load_if_pending() {
+    if (!load_pending) return;
+    load_pending = false;
+    disc.reset();
+    if (sheet.empty()) return;
+    std::string reason;
+    disc = disc::load_disc(sheet, &reason);
+    if (!disc && debug_enabled("cdrom")) std::fprintf(stderr, "mode13: no disc: %s\n", reason.c_str());
+}
+
+uint64_t Drive::position(uint64_t now) const {
+    if (playing && !played.empty()) {
+        const PlaySegment& s = played.back();
+        return s.disc_from + (std::min(now, s.clock_end) - s.clock_begin);
+    }
+    return paused ? resume_frame : idle_frame;
+}
+
+void Drive::update(uint64_t now) {
+    if (!playing || played.empty() || now < played.back().clock_end) return;
+    idle_frame = position(now);
+    playing = false;
+    paused = false;
+    has_range = false;
+    range_start = range_end = 0;
+}
+
+void Drive::begin_segment(uint64_t from_frame, uint64_t end_frame, uint64_t now) {
+    played.push_back(PlaySegment{now, now + (end_frame - from_frame), from_frame});
+}
+
+void Drive::end_segment(uint64_t now) {
+    if (playing && !played.empty()) played.back().clock_end = std::min(played.back().clock_end, now);
+}
+
+bool Drive::play(uint32_t start_sector, uint32_t sectors, uint64_t now, uint8_t* error) {
+    if (!disc || start_sector >= disc->lead_out || sectors > disc->lead_out - start_sector) {
+        *error = 0x08;  // sector not found: the range is not on the disc
+        return false;
+    }
+    idle_frame = position(now);
+    end_segment(now);
+    playing = false;
+    if (sectors == 0) {
+        // No play, not an error: the head moves to the start.
+        paused = false;
+        has_range = false;
+        range_start = range_end = 0;
+        idle_frame = uint64_t{start_sector} * disc::frames_per_sector;
+        return true;
+    }
+    range_start = start_sector;
+    range_end = start_sector + sectors;
+    has_range = true;
+    paused = false;
+    playing = true;
+    begin_segment(uint64_t{start_sector} * disc::frames_per_sector, uint64_t{range_end} * disc::frames_per_sector,
+                  now);
+    return true;
+}
+
+void Drive::stop(uint64_t now) {
+    if (playing) {
+        resume_frame = position(now);
+        end_segment(now);
+        range_start = static_cast<uint32_t>(resume_frame / disc::frames_per_sector);
+        playing = false;
+        paused = true;
+        return;
+    }
+    if (paused) idle_frame = resume_frame;
+    playing = false;
+    paused = false;
+    has_range = false;
+    range_start = range_end = 0;
+}
+
+bool Drive::resume(uint64_t now, uint8_t* error) {
+    if (!paused || !disc) {
+        *error = 0x0C;  // general failure: nothing to resume
+        return false;
+    }
+    paused = false;
+    playing = true;
+    begin_segment(resume_frame, uint64_t{range_end} * disc::frames_per_sector, now);
+    return true;
+}
+
+}  // namespace machine::cdrom
