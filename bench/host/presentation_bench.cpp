@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/picture_conversion.h"
 #include "host/settings.h"
 #include "kit2d/display.h"
 #include "machine.h"
@@ -33,6 +34,19 @@ void PresentHeadless(benchmark::State& state) {
     machine::stop_machine();
 }
 BENCHMARK(PresentHeadless);
+
+void ConvertPicture(benchmark::State& state) {
+    static uint8_t pixels[display::width * display::height];
+    static uint32_t argb[display::width * display::height];
+    uint8_t dac[768];
+    for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>(i & 63);
+    for (int i = 0; i < display::width * display::height; ++i) pixels[i] = static_cast<uint8_t>(i * 31);
+    for (auto _ : state) {
+        machine::host::convert_picture(pixels, dac, argb, display::width);
+        benchmark::DoNotOptimize(argb);
+    }
+}
+BENCHMARK(ConvertPicture);
 
 void PresentInWindow(benchmark::State& state) {
     // Without a display, SDL draws into memory of its own, which still converts and scales.

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "dos/console.h"
+#include "host/picture_conversion.h"
 #include "host/settings.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
@@ -228,21 +229,10 @@ bool window_is_open() { return host.window != nullptr; }
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
-    // The DAC's 6-bit components widened to 8 bits so that 63 becomes 255.
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        auto widen = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
-                     widen(dac[i * 3 + 2]);
-    }
     void* target;
     int pitch;
     if (SDL_LockTexture(host.texture, nullptr, &target, &pitch) != 0) return;
-    for (int y = 0; y < picture_height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-        const uint8_t* source = pixels + y * picture_width;
-        for (int x = 0; x < picture_width; ++x) row[x] = colours[source[x]];
-    }
+    convert_picture(pixels, dac, static_cast<uint32_t*>(target), pitch / 4);
     SDL_UnlockTexture(host.texture);
     redraw();
     pump_window_events();

@@ -9,7 +9,7 @@ namespace host_test {
 // virtual clock unless the lines say otherwise.
 void start_machine_with(const std::string& settings_lines);
 
-// A fresh empty folder for one test, removed by the caller's TearDown if wanted.
+// A fresh empty folder (with a trailing '/'), removed when the test program ends.
 std::string scratch_folder(const std::string& name);
 void write_text_file(const std::string& path, const std::string& text);
 std::string read_text_file(const std::string& path);
