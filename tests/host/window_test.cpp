@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -208,5 +211,76 @@ TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
     std::string log = host_test::read_text_file(folder + "log.txt");
     EXPECT_FALSE(log.empty());
 }
+
+#ifdef MODE13_PROGRAM
+// The show itself in a window on the real clock: the window is 4:3 at its scale, a
+// screenshot taken while it plays is one of the frames it presented (as recorded), and an
+// Escape from the script at tick 300 ends it with exit code 0.
+TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
+    const std::string run_folder = MODE13_RUN_FOLDER;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue"))
+        GTEST_SKIP() << "no generated content in " << run_folder;
+    host_test::write_text_file(folder + "keys.txt", "300 key 27\n");
+    std::string frames = folder + "frames/";
+    pid_t show = ::fork();
+    if (show == 0) {
+        if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
+        std::freopen("/dev/null", "w", stdout);
+        ::setenv("MODE13_VIDEO", "window", 1);
+        ::setenv("MODE13_CLOCK", "real", 1);
+        ::setenv("MODE13_SCALE", "2", 1);
+        ::setenv("MODE13_SOUND", "off", 1);
+        ::setenv("MODE13_INPUT", (folder + "keys.txt").c_str(), 1);
+        ::setenv("MODE13_RECORD", frames.c_str(), 1);
+        ::execl(MODE13_PROGRAM, "mode13", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(show, 0);
+
+    // The window's size as the X server has it.
+    std::string geometry;
+    for (int attempt = 0; attempt < 100 && geometry.find("Width") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        geometry = host_test::run_command("xwininfo -display " + screen.name + " -name mode13").output;
+    }
+    auto field = [&](const char* name) {
+        size_t at = geometry.find(name);
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(name));
+    };
+    EXPECT_EQ(field("Width:"), 640) << geometry;
+    EXPECT_EQ(field("Height:"), 480) << geometry;
+
+    // A second in, the screen shows one of the frames presented just before the screenshot.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::vector<uint8_t> rgb = screen.screenshot(folder);
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) written.push_back(entry.path());
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
+    int x0 = (VirtualScreen::width - 640) / 2, y0 = (VirtualScreen::height - 480) / 2;
+    bool found = false;
+    for (size_t n = 0; n < 30 && n < written.size() && !found; ++n) {
+        std::string frame_rgb = folder + "frame.rgb";
+        if (host_test::run_command("convert " + written[written.size() - 1 - n].string() + " -depth 8 rgb:" + frame_rgb).exit_code != 0)
+            continue;  // the newest may still be half written
+        std::string frame = host_test::read_text_file(frame_rgb);
+        if (frame.size() != 320 * 200 * 3) continue;
+        bool same = true;
+        // The middle of each display pixel's area on the screen: 2 columns and 2.4 rows.
+        for (int y = 0; y < 200 && same; ++y)
+            for (int x = 0; x < 320 && same; ++x) {
+                int sx = x0 + 2 * x + 1, sy = y0 + static_cast<int>((y + 0.5) * 2.4);
+                same = std::memcmp(&rgb[(sy * VirtualScreen::width + sx) * 3], &frame[(y * 320 + x) * 3], 3) == 0;
+            }
+        found = same;
+    }
+    EXPECT_TRUE(found) << "the screenshot is none of the " << written.size() << " recorded frames' latest";
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(show, &status, 0), show);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
