@@ -1,0 +1,81 @@
+// Every early end of the program through the real binary: its exact message, the stream it
+// goes to, and the exit code; and a bad setting, refused before start-up.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    const char* faults;      // MODE13_FAULT
+    bool needs_content;      // the failure comes after the animation frames are loaded
+    const char* out;         // standard output, as a regular expression matched whole
+    int exit_code;
+};
+
+TEST(FailurePaths, EachStartUpFailurePrintsItsMessageAndExitsWithItsCode) {
+    const FailureCase cases[] = {
+        {"2D kit", "kit2d-open=3", false, "Graphics Initialization error #3\n", 2},
+        // Nothing else is attempted: the missing pointer is never found out.
+        {"2D kit before pointer", "kit2d-open=7,no-pointer", false,
+         "Graphics Initialization error #7\n", 2},
+        {"pointer", "no-pointer", false, "Mouse input device not located", 1},
+        {"spline", "spline", false, "Create spline failed", 255},
+        {"camera", "camera", false, "CreateCamera failed!\n", 255},
+        {"off-screen records", "offscreen-records", true,
+         "ERROR: Unable to malloc offscreen structures\n", 1},
+        {"off-screen bitmap 1", "offscreen1", true, "ERROR: Unable to launch offscreen1 .* system\n", 1},
+        {"off-screen bitmap 2", "offscreen2", true, "ERROR: Unable to launch offscreen2 .* system\n", 1},
+    };
+    std::filesystem::path scratch = scratch_folder("failures");
+    std::string disc = disc_for_run(scratch);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_content && !content_present()) {
+            ADD_FAILURE() << "no generated content in " << run_dir();
+            continue;
+        }
+        ProgramResult result =
+            run_program(run_dir(), {{"MODE13_FAULT", c.faults}, {"MODE13_DISC", disc}});
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(c.out))) << "printed: " << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, c.exit_code);
+    }
+}
+
+TEST(FailurePaths, MissingAnimationFrameEndsStartUpWithTheNegatedSystemCode) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    // The run folder as links, all but the one frame.
+    std::filesystem::path folder = scratch_folder("missing-frame");
+    for (const auto& entry : std::filesystem::directory_iterator(run_dir()))
+        if (entry.path().filename() != "2gurl05.pcx")
+            std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+
+    ProgramResult result = run_program(folder, {});
+    EXPECT_EQ(result.out, "File Load Error = -2\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 1);
+}
+
+TEST(FailurePaths, FatalErrorFramesItsMessageOnStandardError) {
+    std::filesystem::path scratch = scratch_folder("fatal");
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    ProgramResult result = run_program(
+        run_dir(), {{"MODE13_FAULT", "no-cd-extensions"}, {"MODE13_DISC", disc_for_run(scratch)}});
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("Fatal Error - '[^']+'\n")))
+        << "printed: " << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, 1);
+}
+
+TEST(FailurePaths, BadSettingIsRefusedBeforeStartUp) {
+    ProgramResult result = run_program(run_dir(), {{"MODE13_CLOCK", "sideways"}});
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.out, "") << "the show never started";
+    EXPECT_NE(result.err.find("MODE13_CLOCK"), std::string::npos) << result.err;
+}
+
+}  // namespace
