@@ -15,6 +15,9 @@
 #include "platform/rtl.h"
 #include "temp_folder.h"
 
+#include <unistd.h>
+#include "dos/rtl_state.h"
+
 namespace {
 
 // Each picture file is one colour, so a slot's pixels name the file it came from.
@@ -125,6 +128,8 @@ protected:
         close_2d_kit();
         restart_machine("MODE13_TIME=" + time + "\n");
         EXPECT_EQ(open_2d_kit(320, 200, 8, 1), 0);
+        open_3d_kit("DOS");
+        show_camera = create_camera(320, 200);
         seed_pending = 1;
         load_pictures();
         return Choices{{pixel(background_images[0], 0, 0), pixel(background_images[1], 0, 0),
@@ -148,6 +153,9 @@ TEST_F(LoadPictures, FillsEverySlotFromItsFileWhileTheScreenStaysBlack) {
         EXPECT_EQ(pixel(texture_backdrops[i], 199, 319), picture_colours.at(backdrops[i])) << i;
     }
     EXPECT_EQ(pixel(background_images[3], 100, 100), picture_colours.at("pln_flr.pcx"));
+    ASSERT_NE(camera_raster, nullptr);
+    EXPECT_EQ(camera_raster, get_camera_picture(show_camera));
+    EXPECT_EQ(std::memcmp(camera_raster, background_images[0] + sizeof(PictureImageHeader), 324 * 200), 0);
 
     PaletteEntry shown[256];
     read_palette_range(0, 255, shown);
@@ -186,4 +194,16 @@ TEST_F(LoadPictures, TheSecondBackgroundNeverRepeatsTheFirstsDrawValue) {
         EXPECT_GE(c.backgrounds[0], 11);
         EXPECT_LE(c.backgrounds[0], 13);
     }
+}
+
+TEST_F(LoadPictures, ARefusedPictureBufferEndsStartUp) {
+    restart_machine("MODE13_FAULT=heap-fail=1\n");
+    ASSERT_EQ(open_2d_kit(320, 200, 8, 1), 0);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the message goes to standard output; the death test reads stderr
+            machine::rtl::reset();  // the next allocation is the first picture buffer
+            load_pictures();
+        },
+        ::testing::ExitedWithCode(1), "ERROR: Unable to malloc offscreen structures\n");
 }
