@@ -1,0 +1,52 @@
+// The drive's output in sample frames of clock time.
+#include <gtest/gtest.h>
+
+#include "dos/cdrom.h"
+#include "dos/clock.h"
+#include "dos_test_support.h"
+#include "test_disc.h"
+
+namespace {
+
+TEST(CdromSamples, TakesGiveSilenceThenThePlayedRangeFromItsStartLockedToTheClock) {
+    std::vector<uint32_t> tracks = {20, 30};
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("take"), tracks) + "\n");
+    std::vector<int16_t> out(2 * 44100);
+
+    machine::clock::charge_us(100000);
+    size_t before = machine::cdrom::take_samples(out.data(), 44100);
+    EXPECT_EQ(before, 4410u);
+    for (size_t i = 0; i < before * 2; ++i) ASSERT_EQ(out[i], 0) << "nothing plays yet";
+
+    drive_request(play_request(0, tracks[0], tracks[1]));
+    machine::clock::charge_us(50000);
+    size_t first = machine::cdrom::take_samples(out.data(), 1000);
+    EXPECT_EQ(first, 1000u) << "no more than asked for";
+    size_t rest = machine::cdrom::take_samples(out.data() + 2000, 44100);
+    EXPECT_EQ(first + rest, 2205u);
+    for (size_t i = 0; i < first + rest; ++i) {
+        ASSERT_EQ(out[2 * i], test_sample(2, i, 0)) << i;
+        ASSERT_EQ(out[2 * i + 1], test_sample(2, i, 1)) << i;
+    }
+    EXPECT_EQ(machine::cdrom::take_samples(out.data(), 100), 0u) << "no clock time has passed";
+}
+
+TEST(CdromSamples, PauseLeavesSilenceAndResumeContinuesWithTheNextFrame) {
+    std::vector<uint32_t> tracks = {20, 30};
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("pause"), tracks) + "\n");
+    drive_request(play_request(0, tracks[0], tracks[1]));
+    machine::clock::charge_us(10000);  // 441 frames
+    drive_request(header_request(0x85));
+    machine::clock::charge_us(10000);
+    drive_request(header_request(0x88));
+    machine::clock::charge_us(10000);
+    std::vector<int16_t> out(2 * 2000);
+    size_t n = machine::cdrom::take_samples(out.data(), 2000);
+    ASSERT_EQ(n, 1323u);
+    for (size_t i = 0; i < n; ++i) {
+        int16_t expected = i < 441 ? test_sample(2, i, 0) : i < 882 ? 0 : test_sample(2, i - 441, 0);
+        ASSERT_EQ(out[2 * i], expected) << i;
+    }
+}
+
+}  // namespace
