@@ -1,0 +1,29 @@
+// mode13-content: writes every picture, palette, texture and shape of the show and its disc
+// image into a folder, and on request a contact sheet of them all.
+//
+//   mode13-content FOLDER [--contact-sheet SHEET.png]
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "catalogue.h"
+#include "contact_sheet.h"
+
+int main(int argc, char** argv) {
+    std::string folder, sheet;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc) sheet = argv[++i];
+        else if (folder.empty() && argv[i][0] != '-') folder = argv[i];
+        else folder.clear(), i = argc;
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n");
+        return 2;
+    }
+    if (!content::write_everything(folder)) return 1;
+    if (!sheet.empty() && !content::write_contact_sheet(sheet)) {
+        std::fprintf(stderr, "mode13-content: cannot write %s\n", sheet.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,308 @@
+// The arrangement of track 3, section by section in step with the show's phases, and the
+// short tracks 1 and 2.
+//
+// Sections: harmony; the section table; rendering one section; mixing; short tracks.
+#include "score.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "music/synth.h"
+
+namespace content::music {
+
+namespace {
+
+// ---- harmony ----------------------------------------------------------------------------
+
+constexpr double beat = 60.0 / 125.0;  // 125 beats a minute
+constexpr double step = beat / 4;      // one sixteenth
+constexpr int steps_per_bar = 16;
+
+struct Chord {
+    int root;  // MIDI note of the bass root
+    int third, fifth;
+};
+
+// A minor: i - VI - III - VII, and a darker i - iv - v - i turn for the middle.
+const Chord progression_a[4] = {{45, 3, 7}, {41, 4, 7}, {48, 4, 7}, {43, 4, 7}};
+const Chord progression_b[4] = {{45, 3, 7}, {38, 3, 7}, {40, 3, 7}, {45, 3, 7}};
+
+// The lead's motif: (sixteenth within two bars, interval above the chord root in semitones,
+// length in sixteenths).
+struct MotifNote {
+    int at, interval, length;
+};
+const std::vector<MotifNote> motif_a = {{0, 12, 3},  {3, 15, 3},  {6, 19, 2},  {8, 17, 4},
+                                        {12, 15, 2}, {14, 12, 2}, {16, 10, 3}, {19, 12, 3},
+                                        {22, 15, 6}, {28, 19, 4}};
+const std::vector<MotifNote> motif_b = {{0, 24, 2},  {2, 22, 2},  {4, 19, 4},  {8, 15, 2},
+                                        {10, 17, 2}, {12, 19, 4}, {16, 24, 6}, {22, 27, 2},
+                                        {24, 26, 4}, {28, 22, 4}};
+
+// ---- the section table -------------------------------------------------------------------
+
+enum Drums { no_drums, pulse_only, four_floor, breakbeat, half_time, tom_roll };
+
+struct Section {
+    int mark;        // ticks after the origin where the section starts
+    Drums drums;
+    bool hats, bass, pad, arp, lead, crash;
+    int progression;  // 0: a, 1: b
+    int motif;        // 0: a, 1: b
+    double brightness;
+};
+
+// One row per change of the show: the intro's sub-phases, the stars, the wave lines, the
+// discs, the rings' approach, the textured shape, the morph, the reflective shapes, the
+// twins, the pan, the flight and the finale.
+const Section sections[] = {
+    {-97, no_drums, false, false, true, false, false, false, 0, 0, 0.15},
+    {380, no_drums, true, false, true, false, false, false, 0, 0, 0.3},
+    {736, pulse_only, true, false, true, false, false, false, 0, 0, 0.45},
+    {1082, pulse_only, true, true, true, false, false, false, 0, 0, 0.6},
+    {1438, four_floor, true, true, false, false, false, true, 0, 0, 0.6},
+    {2466, four_floor, true, true, true, false, false, true, 0, 0, 0.7},
+    {3850, four_floor, true, true, true, false, true, true, 0, 0, 0.8},
+    {5910, breakbeat, true, true, false, true, false, true, 1, 0, 0.7},
+    {6260, half_time, false, true, true, true, false, false, 1, 0, 0.6},
+    {6600, breakbeat, true, true, false, true, false, true, 1, 0, 0.75},
+    {6940, half_time, true, true, true, true, false, false, 1, 0, 0.65},
+    {7290, four_floor, true, true, true, true, false, true, 0, 0, 0.8},
+    {8673, four_floor, true, true, true, false, true, true, 0, 1, 0.85},
+    {10050, breakbeat, true, true, true, true, true, true, 0, 1, 0.9},
+    {11167, tom_roll, true, true, true, true, false, true, 1, 0, 0.7},
+    {12530, half_time, true, true, true, false, false, true, 1, 0, 0.55},
+    {14161, four_floor, true, true, true, true, false, true, 0, 0, 0.75},
+    {15540, four_floor, true, true, true, true, true, true, 0, 0, 0.85},
+    {16908, breakbeat, true, true, true, false, true, true, 1, 1, 0.8},
+    {18265, four_floor, true, true, true, true, true, true, 0, 1, 0.95},
+    {19670, four_floor, true, true, true, false, true, true, 0, 0, 0.9},
+    {20886, no_drums, false, false, true, true, false, true, 1, 0, 0.35},
+    {21400, pulse_only, true, true, true, true, false, false, 1, 0, 0.5},
+    {23420, breakbeat, true, true, true, true, false, true, 1, 0, 0.8},
+    {23590, four_floor, true, true, true, true, true, true, 1, 1, 0.95},
+    {23761, four_floor, true, true, false, true, false, true, 0, 0, 0.7},
+    {25158, four_floor, true, true, true, true, false, true, 0, 0, 0.8},
+    {26540, breakbeat, true, true, true, true, true, true, 0, 0, 0.85},
+    {27895, half_time, true, true, true, true, false, true, 1, 0, 0.6},
+    {29260, breakbeat, true, true, true, true, true, true, 1, 1, 0.8},
+    {30635, four_floor, true, true, true, false, true, true, 0, 0, 0.85},
+    {32010, four_floor, true, true, true, true, true, true, 0, 1, 1.0},
+    {32720, no_drums, false, false, true, false, false, true, 0, 0, 0.5},
+};
+constexpr int section_count = int(sizeof sections / sizeof sections[0]);
+
+// ---- rendering one section -----------------------------------------------------------
+
+struct Mix {
+    Bus dry, echo, room;
+    explicit Mix(size_t frames) : dry(frames), echo(frames), room(frames) {}
+};
+
+size_t frame_at(double seconds) { return size_t(std::max(0.0, seconds) * rate); }
+
+// The drum hits of one sixteenth of a bar for a pattern.
+void drum_step(Mix& mix, const Section& s, int n, double t, uint32_t seed) {
+    const int in_bar = n % steps_per_bar;
+    const size_t at = frame_at(t);
+    static const std::vector<float> kick_voice = kick();
+    auto hit_kick = [&](double gain) { mix.dry.add(at, kick_voice, gain, 0); };
+    auto hit_snare = [&](double gain) {
+        std::vector<float> v = snare(seed);
+        mix.dry.add(at, v, gain, 0.05);
+        mix.room.add(at, v, gain * 0.5, 0);
+    };
+    switch (s.drums) {
+        case no_drums: break;
+        case pulse_only:
+            if (in_bar % 4 == 0) hit_kick(0.55);
+            break;
+        case four_floor:
+            if (in_bar % 4 == 0) hit_kick(0.9);
+            if (in_bar == 4 || in_bar == 12) {
+                hit_snare(0.45);
+                mix.dry.add(at, clap(seed + 1), 0.35, -0.1);
+            }
+            break;
+        case breakbeat:
+            if (in_bar == 0 || in_bar == 10 || (in_bar == 6 && n % 32 >= 16)) hit_kick(0.9);
+            if (in_bar == 4 || in_bar == 12) hit_snare(0.55);
+            if (in_bar == 15 || (in_bar == 7 && n % 32 < 16)) hit_snare(0.22);
+            break;
+        case half_time:
+            if (in_bar == 0 || in_bar == 11) hit_kick(0.85);
+            if (in_bar == 8) hit_snare(0.6);
+            break;
+        case tom_roll: {
+            if (in_bar % 4 == 0) hit_kick(0.8);
+            // Toms: pitched kicks, high to low across the bar.
+            if (in_bar % 2 == 1) {
+                static const std::vector<float> tom = bass_note(57, 0.12, 0.2);
+                mix.dry.add(at, tom, 0.25, (in_bar - 8) / 10.0);
+            }
+            if (in_bar == 12) hit_snare(0.5);
+            break;
+        }
+    }
+    if (s.hats && s.drums != no_drums) {
+        bool offbeat = in_bar % 4 == 2;
+        if (offbeat) mix.dry.add(at, hat(true, seed + 2), 0.22, 0.3);
+        else if (s.drums != pulse_only || in_bar % 2 == 0)
+            mix.dry.add(at, hat(false, seed + 3), in_bar % 2 ? 0.12 : 0.2, 0.35);
+    } else if (s.hats && in_bar % 2 == 0) {
+        mix.dry.add(at, hat(false, seed + 3), 0.1, 0.35);
+    }
+}
+
+void render_section(Mix& mix, int index) {
+    const Section& s = sections[index];
+    const double start = index == 0 ? 0.0 : mark_seconds(s.mark);
+    const double end = index + 1 < section_count ? mark_seconds(sections[index + 1].mark)
+                                                 : show_track_seconds;
+    const Chord* chords = s.progression ? progression_b : progression_a;
+    const std::vector<MotifNote>& motif = s.motif ? motif_b : motif_a;
+    const uint32_t seed = uint32_t(index) * 131u;
+
+    if (s.crash && index > 0) {
+        mix.dry.add(frame_at(start), crash(seed), 0.3, -0.2);
+        mix.room.add(frame_at(start), crash(seed + 9), 0.2, 0.3);
+    }
+    // A rising wash into the next section when this one runs long enough to carry it.
+    if (index + 1 < section_count && sections[index + 1].crash && end - start > 6) {
+        mix.room.add(frame_at(end - 1.9), riser(1.9, seed + 5), 0.22, 0);
+    }
+
+    // The grid starts afresh at the section, so every change lands on a downbeat.
+    const int total_steps = int(std::ceil((end - start) / step));
+    for (int n = 0; n < total_steps; ++n) {
+        double t = start + n * step;
+        const int bar = n / steps_per_bar;
+        const int in_bar = n % steps_per_bar;
+        const Chord& chord = chords[bar % 4];
+        drum_step(mix, s, n, t, seed + uint32_t(n) * 7u);
+
+        double remaining = end - t;
+        if (s.bass) {
+            // Offbeat eighths with a root on the one, an octave up on the last sixteenth.
+            bool play = in_bar % 4 == 2 || in_bar == 0 || in_bar == 15;
+            if (s.drums == half_time) play = in_bar == 0 || in_bar == 6 || in_bar == 10;
+            if (play) {
+                int note = chord.root - 12 + (in_bar == 15 ? 12 : 0);
+                double length = std::min(step * (in_bar == 0 ? 2 : 1.6), remaining);
+                mix.dry.add(frame_at(t), bass_note(note, length, s.brightness), 0.42, 0);
+            }
+        }
+        if (s.pad && in_bar == 0) {
+            double length = std::min(steps_per_bar * step, remaining);
+            for (int interval : {12, 12 + chord.third, 12 + chord.fifth, 24}) {
+                std::vector<float> v = pad_note(chord.root + interval, length, s.brightness);
+                double pan = (interval % 12 - 4) / 8.0;
+                mix.dry.add(frame_at(t), v, 0.1, pan);
+                mix.room.add(frame_at(t), v, 0.09, -pan);
+            }
+        }
+        if (s.arp) {
+            static const int pattern[8] = {0, 1, 2, 3, 2, 1, 3, 0};
+            int tones[4] = {24, 24 + chord.third, 24 + chord.fifth, 36};
+            int note = chord.root + tones[pattern[n % 8]];
+            std::vector<float> v = pluck(note, std::min(step * 1.5, remaining), s.brightness);
+            double pan = (n % 2 ? 0.45 : -0.45);
+            mix.dry.add(frame_at(t), v, 0.2, pan);
+            mix.echo.add(frame_at(t), v, 0.1, pan);
+        }
+        if (s.lead) {
+            int position = n % (2 * steps_per_bar);
+            const Chord& phrase_chord = chords[(bar / 2 * 2) % 4];
+            for (const MotifNote& m : motif) {
+                if (m.at != position) continue;
+                double length = std::min(m.length * step * 0.92, remaining);
+                std::vector<float> v = lead_note(phrase_chord.root + m.interval, length, s.brightness);
+                mix.dry.add(frame_at(t), v, 0.16, 0.1);
+                mix.echo.add(frame_at(t), v, 0.09, -0.2);
+                mix.room.add(frame_at(t), v, 0.06, 0);
+            }
+        }
+    }
+}
+
+// ---- mixing ----------------------------------------------------------------------------
+
+AudioTrack master(Mix& mix, double fade_start, double fade_end) {
+    stereo_delay(mix.echo, step * 3, 0.42);
+    reverb(mix.room, 0.82, 0.35);
+    const size_t n = mix.dry.frames();
+    std::vector<float> left(n), right(n);
+    double peak = 1e-9;
+    for (size_t i = 0; i < n; ++i) {
+        double t = i / rate;
+        double fade = t < fade_start ? 1 : std::max(0.0, 1 - (t - fade_start) / (fade_end - fade_start));
+        double l = (mix.dry.left[i] + mix.echo.left[i] + mix.room.left[i] * 0.8) * fade;
+        double r = (mix.dry.right[i] + mix.echo.right[i] + mix.room.right[i] * 0.8) * fade;
+        // A gentle soft clip keeps the loudest hits round.
+        left[i] = float(l / (1 + std::fabs(l) * 0.35));
+        right[i] = float(r / (1 + std::fabs(r) * 0.35));
+        peak = std::max({peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
+    }
+    AudioTrack track;
+    track.samples.resize(2 * n);
+    const double gain = 0.9 * 32767 / peak;
+    for (size_t i = 0; i < n; ++i) {
+        track.samples[2 * i] = int16_t(std::lround(left[i] * gain));
+        track.samples[2 * i + 1] = int16_t(std::lround(right[i] * gain));
+    }
+    return track;
+}
+
+}  // namespace
+
+const std::vector<int>& section_marks() {
+    static const std::vector<int> marks = [] {
+        std::vector<int> list;
+        for (const Section& s : sections) list.push_back(s.mark);
+        return list;
+    }();
+    return marks;
+}
+
+AudioTrack show_music() {
+    Mix mix(frame_at(show_track_seconds));
+    for (int i = 0; i < section_count; ++i) render_section(mix, i);
+    // The last section holds the closing chord while the show's final fade runs.
+    double fade_start = mark_seconds(32720) + 0.2;
+    return master(mix, fade_start, show_track_seconds - 0.5);
+}
+
+// ---- short tracks ----------------------------------------------------------------------
+
+AudioTrack opening_jingle() {
+    const double length = 6.0;
+    Mix mix(frame_at(length));
+    const int notes[] = {57, 60, 64, 69, 72, 76};
+    for (int i = 0; i < 6; ++i) {
+        std::vector<float> v = pluck(notes[i], 1.6, 0.7);
+        mix.dry.add(frame_at(i * step * 2), v, 0.3, (i - 2.5) / 4);
+        mix.echo.add(frame_at(i * step * 2), v, 0.15, 0);
+    }
+    for (int interval : {0, 3, 7, 12}) {
+        std::vector<float> v = pad_note(57 + interval, 3.2, 0.5);
+        mix.room.add(frame_at(1.2), v, 0.12, 0);
+    }
+    return master(mix, length - 1.5, length);
+}
+
+AudioTrack interlude() {
+    const double length = 8.0;
+    Mix mix(frame_at(length));
+    for (int bar = 0; bar < 4; ++bar) {
+        const Chord& c = progression_a[bar];
+        for (int interval : {12, 12 + c.third, 12 + c.fifth}) {
+            std::vector<float> v = pad_note(c.root + interval, 1.9, 0.35);
+            mix.dry.add(frame_at(bar * 1.92), v, 0.12, 0);
+            mix.room.add(frame_at(bar * 1.92), v, 0.1, 0);
+        }
+    }
+    return master(mix, length - 2, length);
+}
+
+}  // namespace content::music

@@ -1,0 +1,26 @@
+// The show's music and the two short tracks before it on the disc.
+#pragma once
+
+#include <vector>
+
+#include "cue_writer.h"
+
+namespace content::music {
+
+// Where the show's time origin falls in track 3, in seconds: 97 ticks after the track starts.
+constexpr double origin_seconds = 0.97;
+// Length of track 3 in seconds.
+constexpr double show_track_seconds = 332.0;
+
+// Seconds into track 3 at which a show mark of t ticks falls.
+constexpr double mark_seconds(int ticks) { return (ticks + 97) / 100.0; }
+
+// The marks (ticks after the origin) at which the music changes section, in order; the
+// first section starts with the track.
+const std::vector<int>& section_marks();
+
+AudioTrack show_music();
+AudioTrack opening_jingle();  // track 1
+AudioTrack interlude();       // track 2
+
+}  // namespace content::music
