@@ -75,6 +75,10 @@ struct ShapeData {
     int32_t scene = 0;               // Scene handle of a top shape that is in one
 };
 
+// A shape from script text held in memory (textures it names are read along the search
+// path); 0, with the reason, when the script is malformed.
+int32_t shape_from_script_text(const char* text, size_t size, std::string* reason);
+
 // Recomputes vertex normals and bounds from the positions and polygons.
 void recompute_normals_and_bounds(ShapeData* shape);
 // The shape's complete transform as the renderer uses it: its parents', then modelling, then

@@ -131,11 +131,11 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         if (!surface.texels) {
             const uint8_t colour = surface.colour;
             for (int i = 0; i < n; ++i) {
+                z = at[0] + dz * i;  // from the plane, so that long spans do not drift
                 if (z > zb[i]) {
                     zb[i] = z;
                     out[i] = cmap[((light >> 16) << 8) + colour];
                 }
-                z += dz;
                 light += light_step;
             }
             continue;
@@ -152,6 +152,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
             float un = (uo + s.ddx[1] * run) / zn, vn = (vo + s.ddx[2] * run) / zn;
             uint32_t dU = uint32_t(clamped_step((double(un) - u) * 65536.0 / run));
             uint32_t dV = uint32_t(clamped_step((double(vn) - vv) * 65536.0 / run));
+            z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
             for (int k = 0; k < run; ++k, ++i) {
                 if (z > zb[i]) {
                     zb[i] = z;

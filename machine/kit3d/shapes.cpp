@@ -143,21 +143,29 @@ void for_tree(int32_t handle, F f, int depth = 0) {
 
 using namespace machine::kit3d;
 
+namespace machine::kit3d {
+
+int32_t shape_from_script_text(const char* text, size_t size, std::string* reason) {
+    ScriptClump model;
+    if (!parse_shape_script(text, size, kit().read_defaults, kit().modelling_transform, &model, reason))
+        return 0;
+    // A script of one clump is that clump; otherwise the model holds the clumps.
+    if (model.positions.empty() && model.polygons.empty() && model.children.size() == 1)
+        return build_shape(model.children.front(), 0);
+    return build_shape(model, 0);
+}
+
+}  // namespace machine::kit3d
+
 Shape read_shape(const char* name) {
     if (!name) return Shape::none;
     std::vector<uint8_t> bytes;
     std::string reason;
-    ScriptClump model;
-    if (!read_asset(name, largest_script_bytes, &bytes, &reason) ||
-        !parse_shape_script(reinterpret_cast<const char*>(bytes.data()), bytes.size(), kit().read_defaults,
-                            kit().modelling_transform, &model, &reason)) {
-        report_refusal(name, reason);
-        return Shape::none;
-    }
-    // A script of one clump is that clump; otherwise the model holds the clumps.
-    if (model.positions.empty() && model.polygons.empty() && model.children.size() == 1)
-        return Shape(build_shape(model.children.front(), 0));
-    return Shape(build_shape(model, 0));
+    int32_t shape = 0;
+    if (read_asset(name, largest_script_bytes, &bytes, &reason))
+        shape = shape_from_script_text(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &reason);
+    if (!shape) report_refusal(name, reason);
+    return Shape(shape);
 }
 
 // ---- the tree ------------------------------------------------------------------------

@@ -1,0 +1,35 @@
+// Shared set-up of the 3D kit tests: a fresh kit and display for every case, a scratch
+// working directory for files, and small helpers to build shapes and textures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit3d/kit_state.h"
+#include "platform/kit3d.h"
+
+class Kit3dTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file into the scratch working directory.
+    void write_file(const std::string& name, const std::string& content);
+    // A shape from script text written to a file of that name and read back.
+    Shape shape_from_script(const std::string& script, const std::string& name = "shape.rwx");
+
+    std::filesystem::path scratch_;
+    std::filesystem::path previous_directory_;
+};
+
+// A BMP of 8 bits per pixel from rows of palette indices (top row first) and a palette of
+// 8-bit red, green, blue entries.
+std::string make_bmp8(int width, int height, const std::vector<uint8_t>& indices_top_down,
+                      const std::vector<std::array<uint8_t, 3>>& palette);
+
+// FixedReal of a real, as the show hands reals to the kit.
+inline FixedReal fx(double v) { return FixedReal(v * 65536.0); }
+inline double real(FixedReal v) { return v / 65536.0; }

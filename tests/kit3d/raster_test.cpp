@@ -1,0 +1,175 @@
+// The fast rasterizer against the per-pixel reference, shared edges drawn once, and near-plane
+// clipping of shapes that reach the camera.
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kit3d/colour_map.h"
+#include "kit3d/raster.h"
+#include "kit3d_fixture.h"
+
+using namespace machine::kit3d;
+
+namespace {
+
+struct Buffers {
+    std::vector<uint8_t> picture = std::vector<uint8_t>(320 * 200, 0);
+    std::vector<float> depth = std::vector<float>(320 * 200, 0.0f);
+    RasterTarget target() {
+        RasterTarget t;
+        t.picture = picture.data();
+        t.pitch = 320;
+        t.depth = depth.data();
+        t.depth_pitch = 320;
+        t.clip_x0 = 7, t.clip_y0 = 5, t.clip_x1 = 301, t.clip_y1 = 190;  // a viewport inside the picture
+        t.colour_map = colour_map();
+        return t;
+    }
+};
+
+RasterVertex random_vertex(std::mt19937& random, float spread) {
+    std::uniform_real_distribution<float> x(-spread, 320 + spread), y(-spread, 200 + spread), d(0.1f, 30.0f),
+        uv(-3, 3), light(0, 70);
+    RasterVertex v;
+    v.x = x(random);
+    v.y = y(random);
+    float depth = d(random);
+    v.inverse_depth = 1 / depth;
+    v.u_over_depth = uv(random) / depth;
+    v.v_over_depth = uv(random) / depth;
+    v.light = light(random);
+    return v;
+}
+
+}  // namespace
+
+TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
+    std::mt19937 random(1234);
+    std::vector<uint8_t> texels(16 * 8);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(1 + i % 200);
+    int covered = 0;
+    for (int round = 0; round < 400; ++round) {
+        // Large, small and sliver triangles, some reaching past the viewport, on top of each
+        // other so that the depth test decides.
+        Buffers fast, reference;
+        float spread = round % 3 == 0 ? 100 : 0;
+        for (int k = 0; k < 6; ++k) {
+            RasterVertex v[3] = {random_vertex(random, spread), random_vertex(random, spread),
+                                 random_vertex(random, spread)};
+            if (k % 3 == 1) {  // small: within a few pixels of the first vertex
+                for (int i = 1; i < 3; ++i) v[i].x = v[0].x + (v[i].x - v[0].x) / 60, v[i].y = v[0].y + (v[i].y - v[0].y) / 80;
+            } else if (k % 3 == 2) {  // a sliver along an edge
+                v[2].x = v[0].x + (v[1].x - v[0].x) * 0.5f + 0.7f;
+                v[2].y = v[0].y + (v[1].y - v[0].y) * 0.5f;
+            }
+            RasterSurface surface;
+            if (k % 2) surface.texels = texels.data(), surface.width = 16, surface.height = 8;
+            else surface.colour = uint8_t(1 + k * 20);
+            draw_triangle(fast.target(), surface, v);
+            draw_triangle_reference(reference.target(), surface, v);
+        }
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << "round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_NEAR(fast.depth[i], reference.depth[i], 1e-4f * reference.depth[i] + 1e-6f) << "round " << round;
+            int x = i % 320, y = i / 320;
+            if (fast.depth[i] > 0) {
+                ASSERT_TRUE(x >= 7 && x < 301 && y >= 5 && y < 190) << "drawn outside the viewport";
+                ++covered;
+            }
+        }
+    }
+    EXPECT_GT(covered, 0);
+}
+
+TEST(Raster, SharedEdgesAreDrawnOnce) {
+    // A fan of triangles round a centre covers every pixel of the polygon once: no gaps, no
+    // pixel drawn twice.
+    std::mt19937 random(99);
+    for (int round = 0; round < 50; ++round) {
+        std::uniform_real_distribution<float> centre_x(40, 280), centre_y(40, 160), radius(0.5f, 60);
+        float cx = centre_x(random), cy = centre_y(random), r = radius(random);
+        const int sides = 7;
+        RasterVertex ring[sides];
+        for (int i = 0; i < sides; ++i) {
+            ring[i].x = cx + r * std::cos(i * 6.2831853f / sides + round);
+            ring[i].y = cy + r * std::sin(i * 6.2831853f / sides + round);
+            ring[i].inverse_depth = 1;
+        }
+        RasterVertex centre;
+        centre.x = cx, centre.y = cy, centre.inverse_depth = 1;
+        std::vector<int> times(320 * 200, 0);
+        RasterTarget target;
+        target.clip_x1 = 320, target.clip_y1 = 200;
+        for (int i = 0; i < sides; ++i) {
+            RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
+            TriangleSetup s;
+            if (!set_up_triangle(target, v, &s)) continue;
+            for (int y = s.row_first; y <= s.row_last; ++y) {
+                int first, end;
+                covered_span(s, y, &first, &end);
+                for (int x = first; x < end; ++x) ++times[y * 320 + x];
+            }
+        }
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                ASSERT_LE(times[y * 320 + x], 1) << x << "," << y;
+                // Well inside the polygon (the inscribed circle less a margin): covered.
+                float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                if (std::sqrt(dx * dx + dy * dy) < r * std::cos(3.14159265f / sides) - 0.1f) {
+                    ASSERT_EQ(times[y * 320 + x], 1) << x << "," << y;
+                }
+            }
+    }
+}
+
+using NearClipTest = Kit3dTest;
+
+TEST_F(NearClipTest, NothingAtOrBehindTheCameraIsDrawn) {
+    open_3d_kit("DOS");
+    Camera camera = create_camera(320, 200);
+    move_camera(camera, 0, 0, fx(-8));  // at z = 8
+    // A wide floor from far in front of the camera to far behind it, and a square wholly behind.
+    Shape floor = shape_from_script(
+        "clumpbegin\nsurface 1 0 0\nvertex -20 -1 -50\nvertex 20 -1 -50\nvertex 20 -1 50\nvertex -20 -1 50\n"
+        "quad 4 3 2 1\nclumpend\n");
+    Shape behind = shape_from_script(
+        "clumpbegin\nsurface 1 0 0\nvertex -1 -1 12\nvertex 1 -1 12\nvertex 1 1 12\nvertex -1 1 12\n"
+        "quad 1 2 3 4\nquad 4 3 2 1\nclumpend\n");
+    ASSERT_NE(floor, Shape::none);
+    Scene scene = create_scene();
+    add_shape_to_scene(scene, behind);
+    begin_camera_update(camera);
+    render_scene(scene);
+    end_camera_update(camera);
+    const auto& depth = kit().cameras.get(int32_t(camera))->depth;
+    for (float d : depth) ASSERT_EQ(d, 0.0f);
+
+    add_shape_to_scene(scene, floor);
+    begin_camera_update(camera);
+    render_scene(scene);
+    end_camera_update(camera);
+    // Seen from 1 unit above it, the floor fills the lower half of the view up to near its
+    // horizon; no pixel is nearer than the near plane.
+    int drawn = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            float d = depth[y * 320 + x];
+            ASSERT_LE(d, 1 / 0.1f + 1e-3f);
+            if (d > 0) {
+                ++drawn;
+                EXPECT_GE(y, 100) << x;
+            }
+        }
+    EXPECT_GT(drawn, 320 * 80);
+    // And past the camera, at higher speeds: the twin shapes move through it.
+    Matrix m = create_matrix();
+    for (double z : {7.9, 8.0, 8.05, 9.0}) {
+        translate_matrix(m, 0, 0, fx(z - 12), combine_replace);  // the square moves to z
+        transform_shape(behind, m, combine_replace);
+        begin_camera_update(camera);
+        render_scene(scene);
+        end_camera_update(camera);
+        for (float d : depth) ASSERT_LE(d, 1 / 0.1f + 1e-3f);
+    }
+}
