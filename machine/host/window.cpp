@@ -226,6 +226,8 @@ void close_window() {
 
 bool window_is_open() { return host.window != nullptr; }
 
+bool window_is_fullscreen() { return host.fullscreen; }
+
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {

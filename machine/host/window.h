@@ -12,6 +12,7 @@ namespace machine::host {
 bool open_window(std::string* reason);
 void close_window();
 bool window_is_open();
+bool window_is_fullscreen();
 
 // Turns display memory and DAC into colours and shows them.
 void show_in_window(const uint8_t* pixels, const uint8_t* dac);

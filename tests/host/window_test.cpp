@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/window.h"
 #include "host_test_support.h"
 #include "kit2d/display.h"
 #include "machine.h"
@@ -168,6 +169,59 @@ std::vector<int> read_bytes(size_t count) {
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return bytes;
+}
+
+// Looks until the lit part of the screen has this size, presenting again meanwhile.
+Box wait_for_picture(const VirtualScreen& screen, const std::string& folder, int width, int height,
+                     std::vector<uint8_t>* rgb) {
+    Box box;
+    for (int attempt = 0; attempt < 50 && (box.width() != width || box.height() != height); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display::complete_frame();
+        *rgb = screen.screenshot(folder);
+        if (rgb->size() != static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3)) break;
+        box = lit_box(*rgb);
+    }
+    return box;
+}
+
+TEST_F(Window, AResizedWindowKeepsThePictureWholeAndCentred) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_SOUND=off");
+    draw_quadrants();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int window_width, window_height, picture_width, picture_height;
+    };
+    // Pillarboxed at scale 2, letterboxed at scale 1, pillarboxed at scale 3.
+    for (Case c : {Case{900, 500, 640, 480}, Case{330, 400, 320, 240}, Case{1000, 720, 960, 720}}) {
+        SDL_SetWindowSize(window, c.window_width, c.window_height);
+        SDL_SetWindowPosition(window, 0, 0);
+        std::vector<uint8_t> rgb;
+        Box box = wait_for_picture(screen, folder, c.picture_width, c.picture_height, &rgb);
+        EXPECT_EQ(box.width(), c.picture_width) << c.window_width;
+        EXPECT_EQ(box.height(), c.picture_height) << c.window_width;
+        EXPECT_EQ(box.x0, (c.window_width - c.picture_width) / 2) << c.window_width;
+        EXPECT_EQ(box.y0, (c.window_height - c.picture_height) / 2) << c.window_width;
+    }
+}
+
+// Alt+Enter switches full screen on and off and is the window's own key, not the show's.
+// (Without a window manager the X server does not resize the window, so only the switch
+// itself is looked at here.)
+TEST_F(Window, AltEnterTogglesFullScreen) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_SOUND=off");
+    SDL_Event alt_enter{};
+    alt_enter.type = SDL_KEYDOWN;
+    alt_enter.key.state = SDL_PRESSED;
+    alt_enter.key.keysym.sym = SDLK_RETURN;
+    alt_enter.key.keysym.mod = KMOD_LALT;
+    for (bool expected : {true, false}) {
+        ASSERT_EQ(SDL_PushEvent(&alt_enter), 1);
+        EXPECT_EQ(read_bytes(1), std::vector<int>{});
+        EXPECT_EQ(machine::host::window_is_fullscreen(), expected);
+    }
 }
 
 TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
