@@ -1,6 +1,6 @@
 // Every early end of the program through the real binary: its exact message, the stream it
 // goes to, and the exit code; and a bad setting, refused before start-up.
-#include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,21 @@
 
 namespace {
 
+// The printed text against a message format whose one "%s", if any, stands for any text
+// that is not empty.
+bool matches_message(const std::string& printed, const std::string& format) {
+    size_t hole = format.find("%s");
+    if (hole == std::string::npos) return printed == format;
+    std::string before = format.substr(0, hole), after = format.substr(hole + 2);
+    return printed.size() > before.size() + after.size() && printed.starts_with(before) &&
+           printed.ends_with(after);
+}
+
 struct FailureCase {
     const char* name;
     const char* faults;      // MODE13_FAULT
     bool needs_content;      // the failure comes after the animation frames are loaded
-    const char* out;         // standard output, as a regular expression matched whole
+    const char* out;         // standard output, as matches_message takes it
     int exit_code;
 };
 
@@ -27,8 +37,8 @@ TEST(FailurePaths, EachStartUpFailurePrintsItsMessageAndExitsWithItsCode) {
         {"camera", "camera", false, "CreateCamera failed!\n", 255},
         {"off-screen records", "offscreen-records", true,
          "ERROR: Unable to malloc offscreen structures\n", 1},
-        {"off-screen bitmap 1", "offscreen1", true, "ERROR: Unable to launch offscreen1 .* system\n", 1},
-        {"off-screen bitmap 2", "offscreen2", true, "ERROR: Unable to launch offscreen2 .* system\n", 1},
+        {"off-screen bitmap 1", "offscreen1", true, "ERROR: Unable to launch offscreen1 %s system\n", 1},
+        {"off-screen bitmap 2", "offscreen2", true, "ERROR: Unable to launch offscreen2 %s system\n", 1},
     };
     std::filesystem::path scratch = scratch_folder("failures");
     std::string disc = disc_for_run(scratch);
@@ -40,7 +50,7 @@ TEST(FailurePaths, EachStartUpFailurePrintsItsMessageAndExitsWithItsCode) {
         }
         ProgramResult result =
             run_program(run_dir(), {{"MODE13_FAULT", c.faults}, {"MODE13_DISC", disc}});
-        EXPECT_TRUE(std::regex_match(result.out, std::regex(c.out))) << "printed: " << result.out;
+        EXPECT_TRUE(matches_message(result.out, c.out)) << "printed: " << result.out;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, c.exit_code);
     }
@@ -65,7 +75,7 @@ TEST(FailurePaths, FatalErrorFramesItsMessageOnStandardError) {
     if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
     ProgramResult result = run_program(
         run_dir(), {{"MODE13_FAULT", "no-cd-extensions"}, {"MODE13_DISC", disc_for_run(scratch)}});
-    EXPECT_TRUE(std::regex_match(result.err, std::regex("Fatal Error - '[^']+'\n")))
+    EXPECT_TRUE(matches_message(result.err, "Fatal Error - '%s'\n"))
         << "printed: " << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 1);
