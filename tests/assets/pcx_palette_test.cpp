@@ -2,6 +2,7 @@
 // 256-colour block 769 bytes before the end, components times 256.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -102,8 +103,9 @@ std::vector<uint8_t> short_header() {
 // Exactly header + block: the marker sits right after the header.
 std::vector<uint8_t> shortest_with_block() {
     auto b = normal();
-    std::vector<uint8_t> out(b.begin(), b.begin() + 128);
-    out.insert(out.end(), b.end() - 769, b.end());
+    std::vector<uint8_t> out(128 + 769);
+    std::copy_n(b.begin(), 128, out.begin());
+    std::copy_n(b.end() - 769, 769, out.begin() + 128);
     return out;
 }
 // One byte short of header + block: the byte 769 before the end is 12 but is not looked at.
