@@ -22,11 +22,15 @@ void copy_area(const Canvas& s, const Canvas& d, const Rect& source_rect, const 
     int j0 = std::max({0, s.y0 - sy, d.y0 - dy}), j1 = std::min({height, s.y1 - sy, d.y1 - dy});
     if (i1 <= i0 || j1 <= j0) return;
     int count = i1 - i0;
+    if (s.pixels != d.pixels) {
+        for (int j = j0; j < j1; ++j) apply_source(d.row(dy + j) + dx + i0, s.row(sy + j) + sx + i0, count, d.raster_op);
+        return;
+    }
+    // Within one bitmap, walk the rows so that no source row is overwritten before it is read;
+    // each row goes through a line buffer, so overlap along a row is safe too.
     uint8_t* line = kit_scratch(size_t(count));
     if (!line) return;
-    // Within one bitmap, walk the rows so that no source row is overwritten before it is read;
-    // each row goes through the line buffer, so overlap along a row is safe too.
-    bool upwards = s.pixels == d.pixels && dy > sy;
+    bool upwards = dy > sy;
     for (int step = 0; step < j1 - j0; ++step) {
         int j = upwards ? j1 - 1 - step : j0 + step;
         std::memcpy(line, s.row(sy + j) + sx + i0, size_t(count));
