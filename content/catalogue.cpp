@@ -60,6 +60,10 @@ std::vector<AudioTrack> disc_tracks() {
     return {music::opening_jingle(), music::interlude(), music::show_music()};
 }
 
+std::vector<double> disc_track_seconds() {
+    return {music::opening_jingle_seconds, music::interlude_seconds, music::show_track_seconds};
+}
+
 bool write_everything(const std::string& folder) {
     auto fail = [](const std::string& path) {
         std::fprintf(stderr, "mode13-content: cannot write %s\n", path.c_str());

@@ -28,6 +28,8 @@ struct TexturePicture {
 std::vector<TexturePicture> texture_pictures();
 // Tracks 1, 2 and 3 (the show's music) of the disc.
 std::vector<AudioTrack> disc_tracks();
+// How long each of those tracks is meant to be, in seconds.
+std::vector<double> disc_track_seconds();
 
 // Writes every file into folder; prints a reason and returns false on the first failure.
 bool write_everything(const std::string& folder);

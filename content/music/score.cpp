@@ -276,7 +276,7 @@ AudioTrack show_music() {
 // ---- short tracks ----------------------------------------------------------------------
 
 AudioTrack opening_jingle() {
-    const double length = 6.0;
+    const double length = opening_jingle_seconds;
     Mix mix(frame_at(length));
     const int notes[] = {57, 60, 64, 69, 72, 76};
     for (int i = 0; i < 6; ++i) {
@@ -292,7 +292,7 @@ AudioTrack opening_jingle() {
 }
 
 AudioTrack interlude() {
-    const double length = 8.0;
+    const double length = interlude_seconds;
     Mix mix(frame_at(length));
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& c = progression_a[bar];

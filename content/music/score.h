@@ -19,6 +19,10 @@ constexpr double mark_seconds(int ticks) { return (ticks + 97) / 100.0; }
 // first section starts with the track.
 const std::vector<int>& section_marks();
 
+// Lengths of tracks 1 and 2 in seconds.
+constexpr double opening_jingle_seconds = 6.0;
+constexpr double interlude_seconds = 8.0;
+
 AudioTrack show_music();
 AudioTrack opening_jingle();  // track 1
 AudioTrack interlude();       // track 2

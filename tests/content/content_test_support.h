@@ -1,0 +1,18 @@
+// Shared by the content tests: one generated folder for the whole run, and small helpers to
+// run an outside program and read files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content_test {
+
+// A temporary folder holding everything the generator writes, made once per test run.
+const std::string& generated_folder();
+// The standard output of a shell command; ok false when it could not run or failed.
+std::string run_command(const std::string& command, bool* ok);
+std::vector<uint8_t> read_bytes(const std::string& path);
+bool have_program(const std::string& name);
+
+}  // namespace content_test
