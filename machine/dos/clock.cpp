@@ -14,6 +14,7 @@ bool virtual_mode_on = true;
 uint64_t virtual_us = 0;
 std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
 int time_of_day_at_start = 12 * 3600;
+void (*read_observer)() = nullptr;
 }  // namespace
 
 void start(bool virtual_mode) {
@@ -53,8 +54,11 @@ void wait_until_us(uint64_t moment) {
 
 uint32_t read_ticks() {
     charge_us(10);
+    if (read_observer) read_observer();
     return static_cast<uint32_t>(now_us() / 10000);
 }
+
+void set_read_observer(void (*observer)()) { read_observer = observer; }
 
 int start_time_of_day() { return time_of_day_at_start; }
 

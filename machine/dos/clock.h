@@ -21,6 +21,10 @@ void wait_until_us(uint64_t moment);
 // advances time by 10 us, so that busy-waits on the clock end.
 uint32_t read_ticks();
 
+// Called after every clock read, so that a device can act on the time a busy-wait reaches
+// (the display shows a palette change at the next refresh boundary). nullptr for none.
+void set_read_observer(void (*observer)());
+
 // Seconds since midnight at start (from the settings, or the real local time).
 int start_time_of_day();
 

@@ -25,6 +25,7 @@ bool start_machine(std::string* error) {
     stop_machine();
     const Settings& s = settings();
     clock::start(s.virtual_clock);
+    clock::set_read_observer(display::show_pending_palette);
     display::reset();
     pointer::reset();
     console::reset();
@@ -57,6 +58,7 @@ void stop_machine() {
     host::close_window();
     host::stop_png_recorder();
     host::stop_frame_log();
+    clock::set_read_observer(nullptr);
 }
 
 }  // namespace machine

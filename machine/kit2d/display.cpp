@@ -20,6 +20,8 @@ uint8_t dac_table[256 * 3];
 uint64_t frames = 0;
 // The refresh boundary of the last presentation; -1 before the first.
 int64_t last_presented_refresh = -1;
+// The DAC has changed since the last presentation.
+bool palette_pending = false;
 
 constexpr uint64_t dac_cost_us_per_colour = 3;
 // The VGA mode's refresh, which also limits palette-only presentations when frames are unpaced.
@@ -45,6 +47,7 @@ int64_t refresh_index_at(uint64_t moment, double hz) {
 
 void present(int64_t refresh) {
     last_presented_refresh = refresh;
+    palette_pending = false;
     ++frames;
     host::PresentedFrame frame{display_memory, dac_table, frames,
                                static_cast<uint32_t>(clock::now_us() / 10000)};
@@ -73,6 +76,12 @@ void write_dac(int first, int count, const uint8_t* rgb6) {
     for (int i = 0; i < n * 3; ++i) dac_table[start * 3 + i] = source[i] & 63;
 
     clock::wait_until_us(clock::now_us() + dac_cost_us_per_colour * static_cast<uint64_t>(n));
+    palette_pending = true;
+    show_pending_palette();
+}
+
+void show_pending_palette() {
+    if (!palette_pending) return;
     int64_t refresh = refresh_index_at(clock::now_us(), refresh_hz());
     if (refresh > last_presented_refresh) present(refresh);
 }
@@ -102,6 +111,7 @@ void reset() {
     std::memset(dac_table, 0, sizeof dac_table);
     frames = 0;
     last_presented_refresh = -1;
+    palette_pending = false;
 }
 
 }  // namespace machine::display

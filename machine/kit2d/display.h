@@ -23,6 +23,11 @@ void read_dac(int first, int count, uint8_t* rgb6);
 // wait for the next refresh boundary, then present.
 void complete_frame();
 
+// Presents a palette change that no presentation has shown yet, once a refresh boundary has
+// passed since the last one; the machine calls it at every clock read, so that the palette
+// written before a busy-wait (the pre-roll's white screen) is seen during it.
+void show_pending_palette();
+
 // Frames presented so far.
 uint64_t presented_frames();
 

@@ -26,6 +26,7 @@ protected:
             [this](const machine::host::PresentedFrame& f) {
                 moments.push_back(clock::now_us());
                 numbers.push_back(f.number);
+                shown_dacs.emplace_back(f.dac, f.dac + 768);
             });
     }
     void TearDown() override {
@@ -45,6 +46,7 @@ protected:
     int hook = 0;
     std::vector<uint64_t> moments;
     std::vector<uint64_t> numbers;
+    std::vector<std::vector<uint8_t>> shown_dacs;
 };
 
 TEST_F(DisplayPacing, CompletedFramesPresentAtSuccessiveBoundaries) {
@@ -101,6 +103,20 @@ TEST_F(DisplayPacing, PaletteOnlyChangesPresentOnceARefresh) {
             << lines << " every refresh shows the change";
         machine::host::remove_frame_hook(hook);
     }
+}
+
+TEST_F(DisplayPacing, APaletteWrittenBeforeABusyWaitIsShownAtTheNextRefresh) {
+    start("");
+    uint8_t black[3] = {0, 0, 0}, white[3] = {63, 63, 63};
+    display::write_dac(9, 1, black);
+    display::write_dac(9, 1, white);  // within the same refresh: not shown yet
+    ASSERT_EQ(moments.size(), 1u);
+    // The show waits on the clock alone, as in its pre-roll.
+    while (clock::read_ticks() < 20) {
+    }
+    ASSERT_EQ(moments.size(), 2u) << "shown once, not at every refresh";
+    EXPECT_EQ(interval_of(moments[1], 70.086), interval_of(moments[0], 70.086) + 1);
+    EXPECT_EQ(shown_dacs[1][9 * 3], 63);
 }
 
 TEST_F(DisplayPacing, UnpacedFramesPresentAtOnce) {
