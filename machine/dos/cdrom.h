@@ -5,8 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace machine::disc {
+struct Disc;
+}
 
 namespace machine::cdrom {
 
@@ -23,6 +28,12 @@ void configure(uint16_t version, const std::vector<uint8_t>& letters);
 // the driver answers the next request with an invalid-disk-change error, once.
 void insert_disc(int drive, const std::string& sheet_path, bool as_change);
 bool disc_present(int drive);
+// Puts a disc made in memory in the drive (for tests of tables of contents no sheet can
+// describe).
+void insert_disc_image(int drive, std::unique_ptr<disc::Disc> image);
+// The drive answers the next `times` requests with invalid disk change (a drive that keeps
+// doing so, for tests of the repeat's bound).
+void answer_disk_change(int drive, int times);
 
 // The first drive's output since the last take, in 44.1 kHz stereo frames (interleaved
 // left, right) of clock time: what it played, and silence where it did not. Gives at most
@@ -37,6 +48,7 @@ void stream_samples(int16_t* out, size_t frames);
 struct LoggedRequest {
     int unit;
     std::vector<uint8_t> bytes;
+    std::vector<uint8_t> control_block;  // IOCTL input: the control block on arrival
 };
 const std::vector<LoggedRequest>& request_log();
 void clear_request_log();

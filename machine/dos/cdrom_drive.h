@@ -28,7 +28,7 @@ struct Drive {
     std::unique_ptr<disc::Disc> disc;
     std::string sheet;            // where the disc comes from
     bool load_pending = false;    // read the sheet on the first request
-    bool change_pending = false;  // answer the next request with invalid disk change
+    int change_answers = 0;       // requests still to be answered with invalid disk change
     bool change_unreported = false;  // for the media-changed control block
 
     bool playing = false;

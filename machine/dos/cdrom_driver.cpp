@@ -207,7 +207,15 @@ void handle_request(int unit, uint32_t request_linear) {
     uint8_t* request = conventional::at(request_linear);
     uint8_t length = request[0];
     if (!conventional::contains(request_linear, length)) length = 13;
-    received.push_back(LoggedRequest{unit, std::vector<uint8_t>(request, request + std::max<uint8_t>(length, 13))});
+    LoggedRequest logged{unit, std::vector<uint8_t>(request, request + std::max<uint8_t>(length, 13)), {}};
+    if (request[2] == command_ioctl_input && length >= 0x1A) {
+        uint32_t address = get32(request + 0x0E);
+        uint32_t linear = (address >> 16) * 16 + (address & 0xFFFF);
+        uint16_t count = get16(request + 0x12);
+        if (conventional::contains(linear, count))
+            logged.control_block.assign(conventional::at(linear), conventional::at(linear) + count);
+    }
+    received.push_back(std::move(logged));
 
     std::lock_guard<std::mutex> hold(drive_mutex());
     uint8_t error = 0;
@@ -221,8 +229,8 @@ void handle_request(int unit, uint32_t request_linear) {
         drive.update(now);
         if (length < 13) {
             error = error_bad_length;
-        } else if (drive.disc && drive.change_pending) {
-            drive.change_pending = false;
+        } else if (drive.disc && drive.change_answers > 0) {
+            --drive.change_answers;
             error = error_disk_change;
         } else {
             ok = run(drive, request, length, now, &error);

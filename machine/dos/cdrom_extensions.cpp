@@ -63,7 +63,8 @@ void reset() {
         first.sheet = settings().disc;
         first.load_pending = true;
     }
-    first.change_pending = first.change_unreported = fault_active("disc-changed");
+    first.change_unreported = fault_active("disc-changed");
+    first.change_answers = first.change_unreported ? 1 : 0;
     reset_output();
     clear_request_log();
     write_device_header();
@@ -77,7 +78,22 @@ void insert_disc(int drive, const std::string& sheet_path, bool as_change) {
     d.sheet = sheet_path;
     d.load_pending = true;
     d.load_if_pending();
-    d.change_pending = d.change_unreported = as_change;
+    d.change_unreported = as_change;
+    d.change_answers = as_change ? 1 : 0;
+}
+
+void answer_disk_change(int drive, int times) {
+    std::lock_guard<std::mutex> hold(drive_mutex());
+    if (drive < 0 || drive >= static_cast<int>(drives().size())) return;
+    drives()[drive].change_answers = times;
+    drives()[drive].change_unreported = times > 0;
+}
+
+void insert_disc_image(int drive, std::unique_ptr<disc::Disc> image) {
+    std::lock_guard<std::mutex> hold(drive_mutex());
+    if (drive < 0 || drive >= static_cast<int>(drives().size())) return;
+    drives()[drive] = Drive{};
+    drives()[drive].disc = std::move(image);
 }
 
 bool disc_present(int drive) {

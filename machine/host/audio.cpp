@@ -1,7 +1,55 @@
-// The host's sound output (being written).
+// The host's sound output: an SDL2 audio device that pulls the CD-ROM drive's samples.
+// Opened only in a window with the real clock and sound on; otherwise the drive plays
+// silently and keeps its position from the clock.
 #include "host/audio.h"
 
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "dos/cdrom.h"
+#include "host/settings.h"
+
 namespace machine::host {
-void start_audio() {}
-void stop_audio() {}
+
+namespace {
+
+SDL_AudioDeviceID device = 0;
+
+void pull(void*, Uint8* stream, int length) {
+    cdrom::stream_samples(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+}
+
+}  // namespace
+
+void start_audio() {
+    stop_audio();
+    const Settings& s = settings();
+    if (!s.window || s.virtual_clock || !s.sound) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "mode13: no sound (%s); the CD plays silently\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = 44100;
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = pull;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device == 0) {
+        std::fprintf(stderr, "mode13: no sound (%s); the CD plays silently\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(device, 0);
+}
+
+void stop_audio() {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace machine::host

@@ -1,0 +1,77 @@
+// Shared set-up of the CD audio tests.
+#include "cd_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cdaudio/cdaudio.h"
+#include "dos/cdrom.h"
+#include "dos/clock.h"
+#include "dos/dos_devices.h"
+#include "dos/rtl_state.h"
+#include "host/settings.h"
+#include "test_disc.h"
+
+void start_cd(const std::vector<uint32_t>& track_sectors, const std::string& settings_lines) {
+    std::string disc_line;
+    if (settings_lines.find("MODE13_DISC=") == std::string::npos) {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        disc_line = "MODE13_DISC=" + write_test_disc(fresh_folder(name), track_sectors) + "\n";
+    }
+    std::string error;
+    machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n" + disc_line + settings_lines, &error);
+    machine::clock::start(true);
+    machine::rtl::reset();
+    machine::dos::reset_devices();
+    cd_drive_count = 0;
+    cd_device_list = nullptr;
+    cd_drive_letters = nullptr;
+    disc_info = DiscInfo{};
+    for (TrackRecord& entry : track_table) entry = TrackRecord{};
+    toc_valid = 0;
+}
+
+std::vector<uint8_t> received_commands() {
+    std::vector<uint8_t> commands;
+    for (const auto& r : machine::cdrom::request_log()) commands.push_back(r.bytes[2]);
+    return commands;
+}
+
+std::vector<uint8_t> received_control_codes() {
+    std::vector<uint8_t> codes;
+    for (const auto& r : machine::cdrom::request_log())
+        if (!r.control_block.empty()) codes.push_back(r.control_block[0]);
+    return codes;
+}
+
+void forget_received() { machine::cdrom::clear_request_log(); }
+
+ChildResult run_in_child(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    char path[] = "/tmp/mode13-cd-child-XXXXXX";
+    int file = mkstemp(path);
+    ChildResult result;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(file, 2);
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.err = text.str();
+    close(file);
+    unlink(path);
+    return result;
+}
