@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -115,5 +116,26 @@ TEST(FrameLog, AnEscapeInTheScriptEndsTheRunEarlyWithExitZero) {
     EXPECT_GE(lines.back().ticks, 50u);
     EXPECT_LT(lines[lines.size() - 2].ticks, 50u);
 }
+
+#ifdef MODE13_PROGRAM
+TEST(FrameLog, TwoRunsOfTheShowWriteTheSameLog) {
+    const std::string run_folder = MODE13_RUN_FOLDER;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue")) GTEST_SKIP() << "no generated content in " << run_folder;
+    std::string folder = host_test::scratch_folder("frame-log-show");
+    host_test::write_text_file(folder + "keys.txt", "300 key 27\n");
+    std::string logs[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string log = folder + "run" + std::to_string(run) + ".txt";
+        auto result = host_test::run_command("cd " + run_folder + " && env MODE13_VIDEO=headless MODE13_INPUT=" + folder +
+                                             "keys.txt MODE13_FRAME_LOG=" + log + " " MODE13_PROGRAM);
+        ASSERT_EQ(result.exit_code, 0) << result.output;
+        logs[run] = host_test::read_text_file(log);
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    std::vector<LogLine> lines = parse_log(logs[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines.back().ticks, 300u) << "the show ran until the Escape";
+}
+#endif
 
 }  // namespace
