@@ -16,7 +16,7 @@ struct WholeFile {
 // 3D assets.
 extern Light scene_light;
 extern Spline flight_spline;
-extern Shape shape_table[5];      // entry 0 the rings shape
+extern Shape shape_table[5];  // entry 0 the rings shape
 extern Texture texture_table[5];
 
 // 2D assets. Picture slots hold a PictureImage of 324 x 200 with 324-byte rows.
@@ -31,9 +31,9 @@ extern PaletteEntry floor_palette_c[256];
 extern PaletteEntry show_palettes[6][256];
 extern PaletteEntry pan_palettes[4][256];
 
-extern int32_t seed_pending;   // 1 at program start; cleared by the first random_below
-extern uint8_t* camera_raster; // the camera picture's pixels, rows 324 bytes apart
-extern Rect picture_rect;      // (0, 0, 324, 200)
+extern int32_t seed_pending;    // 1 at program start; cleared by the first random_below
+extern uint8_t* camera_raster;  // the camera picture's pixels, rows 324 bytes apart
+extern Rect picture_rect;       // (0, 0, 324, 200)
 
 // A random integer from 0 to n - 1; seeds the generator on the first call.
 int random_below(int n);

@@ -60,7 +60,8 @@ void load_pictures() {
     // Every copy out of a picture relies on its 200 full rows, whatever the kit reports.
     set_rectangle(&picture_rect, 0, 0, picture_width, picture_rows);
     long size = image_size(picture_rect);
-    if (size < picture_header_bytes + picture_pixel_bytes) size = picture_header_bytes + picture_pixel_bytes;
+    if (size < picture_header_bytes + picture_pixel_bytes)
+        size = picture_header_bytes + picture_pixel_bytes;
     for (uint8_t*& buffer : background_images) buffer = allocate_picture_buffer(size);
     for (uint8_t*& buffer : texture_backdrops) buffer = allocate_picture_buffer(size);
 

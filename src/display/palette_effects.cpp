@@ -162,9 +162,9 @@ void fade_floor_palette(PaletteEntry* palette) {
         return;
     }
     for (int k = 0; k < 46; ++k) {
-        palette[k] = PaletteEntry{faded(palette[k].red, fade_factor),
-                                  faded(palette[k].green, fade_factor),
-                                  faded(palette[k].blue, fade_factor)};
+        palette[k] =
+            PaletteEntry{faded(palette[k].red, fade_factor), faded(palette[k].green, fade_factor),
+                         faded(palette[k].blue, fade_factor)};
     }
     if (fade_factor > 0.0f) {
         fade_factor = add_fraction(fade_factor, -0.01);

@@ -22,7 +22,8 @@ using machine::kit3d::kit;
 void write_shape(const std::string& name, int vertices) {
     std::ostringstream script;
     script << "ModelBegin\n";
-    for (int v = 0; v < vertices; ++v) script << "Vertex " << 0.1 * v << ' ' << (v % 2 ? 0.5 : -0.5) << " 0\n";
+    for (int v = 0; v < vertices; ++v)
+        script << "Vertex " << 0.1 * v << ' ' << (v % 2 ? 0.5 : -0.5) << " 0\n";
     script << "Polygon " << vertices;
     for (int v = 1; v <= vertices; ++v) script << ' ' << v;
     script << "\nModelEnd\n";
@@ -36,7 +37,9 @@ void write_texture(const std::string& name, int width, int frames) {
     int row = (width + 3) & ~3;
     int offset = 14 + 40 + 1024;
     std::vector<uint8_t> b(offset + row * height, 0);
-    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); };
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    };
     b[0] = 'B';
     b[1] = 'M';
     put32(2, uint32_t(b.size()));
@@ -73,8 +76,12 @@ void write_catalogue() {
     write_texture("rtexan.bmp", 4, 6);
 }
 
-const machine::kit3d::ShapeData& shape(int slot) { return *kit().shapes.get(int32_t(shape_table[slot])); }
-const machine::kit3d::TextureData& texture(int slot) { return *kit().textures.get(int32_t(texture_table[slot])); }
+const machine::kit3d::ShapeData& shape(int slot) {
+    return *kit().shapes.get(int32_t(shape_table[slot]));
+}
+const machine::kit3d::TextureData& texture(int slot) {
+    return *kit().textures.get(int32_t(texture_table[slot]));
+}
 
 struct Choices {
     int texture2, texture3, shape2, shape4;

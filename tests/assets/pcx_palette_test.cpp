@@ -69,7 +69,8 @@ TEST(PcxPalette, TheEndBlockGivesAll256EntriesTimes256) {
     picture.palette_rgb[0] = 255;
     write_bytes("p.pcx", pcx_bytes(picture));
     Palette got = read_palette("p.pcx");
-    for (int i = 0; i < 256; ++i) EXPECT_TRUE(equal(got[i], scaled(&picture.palette_rgb[3 * i]))) << i;
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(equal(got[i], scaled(&picture.palette_rgb[3 * i]))) << i;
     EXPECT_EQ(got[0].red, 0xFF00);
 }
 
@@ -125,18 +126,20 @@ TEST_P(PcxPaletteFile, FollowsTheReadingRules) {
     expect_palette(read_palette("p.pcx"), expected_palette(bytes), GetParam().what);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, PcxPaletteFile,
-    ::testing::Values(FileCase{"normal", normal}, FileCase{"wrong signature", wrong_signature},
-                      FileCase{"wrong encoding", wrong_encoding},
-                      FileCase{"no end block", no_end_block}, FileCase{"short header", short_header},
-                      FileCase{"shortest with block", shortest_with_block},
-                      FileCase{"too short for block", too_short_for_block}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) if (c == ' ') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPaletteFile,
+                         ::testing::Values(FileCase{"normal", normal},
+                                           FileCase{"wrong signature", wrong_signature},
+                                           FileCase{"wrong encoding", wrong_encoding},
+                                           FileCase{"no end block", no_end_block},
+                                           FileCase{"short header", short_header},
+                                           FileCase{"shortest with block", shortest_with_block},
+                                           FileCase{"too short for block", too_short_for_block}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 TEST(PcxPalette, TheHeaderTableAloneChangesOnlyEntries0To15) {
     TempFolder folder;

@@ -10,9 +10,9 @@
 struct PcxPicture {
     int width = 8;
     int height = 2;
-    uint8_t colour = 0;                  // every pixel
-    uint8_t header_rgb[48] = {};         // the 16-colour table
-    std::vector<uint8_t> palette_rgb;    // 768 bytes, or empty for no block
+    uint8_t colour = 0;                // every pixel
+    uint8_t header_rgb[48] = {};       // the 16-colour table
+    std::vector<uint8_t> palette_rgb;  // 768 bytes, or empty for no block
 };
 
 inline std::vector<uint8_t> pcx_bytes(const PcxPicture& p) {
@@ -47,8 +47,8 @@ inline std::vector<uint8_t> pcx_bytes(const PcxPicture& p) {
 }
 
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline std::vector<uint8_t> read_bytes(const std::string& path) {

@@ -58,12 +58,13 @@ TEST_P(AnimationFrameFailure, EndsWithTheNegatedErrorCode) {
         ::testing::ExitedWithCode(1), message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AnimationFrameFailure,
-    ::testing::Values(FrameFailure{"missing", "", false, false, ENOENT},
-                      FrameFailure{"refused_buffer", "MODE13_FAULT=heap-fail=1\n", true, false, ENOMEM},
-                      FrameFailure{"short_read", "", false, true, EIO}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, AnimationFrameFailure,
+                         ::testing::Values(FrameFailure{"missing", "", false, false, ENOENT},
+                                           FrameFailure{"refused_buffer",
+                                                        "MODE13_FAULT=heap-fail=1\n", true, false,
+                                                        ENOMEM},
+                                           FrameFailure{"short_read", "", false, true, EIO}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IntroPicture, AMissingFileLeavesTheSlotEmpty) {
     restart_machine();

@@ -13,7 +13,8 @@ TEST_P(PaletteChoice, InstallCopiesTheChosenPaletteIntoTheWorkingPalette) {
     palette_choice = GetParam();
     Palette shown = displayed_colours();
     install_palette_choice();
-    for (int k = 0; k < 256; ++k) EXPECT_TRUE(working_palette[k] == palette_of_choice(GetParam())[k]) << k;
+    for (int k = 0; k < 256; ++k)
+        EXPECT_TRUE(working_palette[k] == palette_of_choice(GetParam())[k]) << k;
     EXPECT_EQ(displayed_colours(), shown);
 }
 

@@ -16,8 +16,19 @@ struct EngineState {
 };
 
 EngineState snapshot() {
-    EngineState s{cycle_offset_fwd, cycle_offset_back, window_offset, fade_factor, fade_in_count,
-                  {}, {}, {}, {}, {}, {}, displayed_colours(), effect_done};
+    EngineState s{cycle_offset_fwd,
+                  cycle_offset_back,
+                  window_offset,
+                  fade_factor,
+                  fade_in_count,
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  displayed_colours(),
+                  effect_done};
     std::memcpy(s.bands.data(), band_phase, sizeof band_phase);
     std::memcpy(s.working.data(), working_palette, sizeof working_palette);
     std::memcpy(s.output.data(), output_palette, sizeof output_palette);
@@ -116,7 +127,7 @@ TEST_F(PaletteEngineTest, Effect2BlendsTwoRotationsRoundingDownThenAdvances) {
     cycle_offset_back = 1.0f;
     run(2);
     for (int i = 1; i < 255; ++i) {
-        EXPECT_EQ(output_palette[i].red, i) << i;  // (i + i + 1) / 2, rounded down
+        EXPECT_EQ(output_palette[i].red, i) << i;         // (i + i + 1) / 2, rounded down
         EXPECT_EQ(output_palette[i].green, 0xFFFF) << i;  // the sum needs 17 bits
     }
     EXPECT_EQ(output_palette[255].red, (255 + 1) / 2);
@@ -167,7 +178,8 @@ TEST_F(PaletteEngineTest, Effect5FirstStepUsesWindowOffset255) {
     for (int i = 1; i <= 46; ++i) EXPECT_TRUE(output_palette[i] == working_palette[i]) << i;
     Palette shown = displayed_colours();
     EXPECT_TRUE(shown[210] == as_displayed(working_palette[255]));
-    for (int c = 211; c <= 255; ++c) EXPECT_TRUE(shown[c] == as_displayed(working_palette[c - 210])) << c;
+    for (int c = 211; c <= 255; ++c)
+        EXPECT_TRUE(shown[c] == as_displayed(working_palette[c - 210])) << c;
     for (int c = 0; c < 210; ++c) EXPECT_TRUE(shown[c] == before[c]) << c;
     run(5);
     EXPECT_EQ(window_offset, 254.0f);
@@ -223,13 +235,12 @@ TEST_P(BandCycling, TenStepsFromRestMoveEachBandItsCount) {
     for (int k = 0; k < 46; ++k) EXPECT_TRUE(shown[210 + k] == as_displayed(c.floor[k])) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpAndDown, BandCycling,
-    ::testing::Values(BandCase{7, floor_palette_a, {10, 8, 7, 7, 6, 5}},
-                      BandCase{8, floor_palette_b, {10, 8, 7, 7, 6, 5}},
-                      BandCase{9, floor_palette_c, {10, 8, 7, 7, 6, 5}},
-                      BandCase{10, floor_palette_b, {10, 9, 9, 7, 7, 6}},
-                      BandCase{11, floor_palette_c, {10, 9, 9, 7, 7, 6}}));
+INSTANTIATE_TEST_SUITE_P(UpAndDown, BandCycling,
+                         ::testing::Values(BandCase{7, floor_palette_a, {10, 8, 7, 7, 6, 5}},
+                                           BandCase{8, floor_palette_b, {10, 8, 7, 7, 6, 5}},
+                                           BandCase{9, floor_palette_c, {10, 8, 7, 7, 6, 5}},
+                                           BandCase{10, floor_palette_b, {10, 9, 9, 7, 7, 6}},
+                                           BandCase{11, floor_palette_c, {10, 9, 9, 7, 7, 6}}));
 
 TEST_F(PaletteEngineTest, BandsRotateUpAndDownByOneEntry) {
     Palette before;
