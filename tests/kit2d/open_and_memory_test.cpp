@@ -52,6 +52,15 @@ TEST_F(KitTest, RecordsAreZeroedAndRefusedUnderTheirFault) {
     EXPECT_EQ(allocate_port_record(), nullptr);
 }
 
+TEST_F(KitTest, RecordsComeFromTheRunTimeHeapAndItsRefusal) {
+    // The run-time heap counts its allocations from program start; refuse the first one.
+    use_faults("heap-fail=1");
+    EXPECT_EQ(allocate_port_record(), nullptr);
+    Port* port = allocate_port_record();
+    EXPECT_NE(port, nullptr);
+    release_port_record(port);
+}
+
 // Hands out blocks full of old rubbish, and remembers what is still out.
 std::set<void*> blocks_out;
 int blocks_given = 0;
