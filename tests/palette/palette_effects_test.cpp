@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(UpAndDown, BandCycling,
                                            BandCase{8, floor_palette_b, {10, 8, 7, 7, 6, 5}},
                                            BandCase{9, floor_palette_c, {10, 8, 7, 7, 6, 5}},
                                            BandCase{10, floor_palette_b, {10, 9, 9, 7, 7, 6}},
-                                           BandCase{11, floor_palette_c, {10, 9, 9, 7, 7, 6}}));
+                                           BandCase{11, floor_palette_c, {10, 9, 9, 7, 7, 6}}),
+                         [](const auto& info) { return "effect" + std::to_string(info.param.effect); });
 
 TEST_F(PaletteEngineTest, BandsRotateUpAndDownByOneEntry) {
     Palette before;
