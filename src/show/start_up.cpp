@@ -32,6 +32,8 @@ void whiten_display() {
 }  // namespace
 
 void open_display_and_pointer() {
+    // The kit takes all its memory from the show's heap.
+    set_kit_memory_operations(heap_allocate, heap_release);
     int error = open_2d_kit(320, 200, 8, 1);
     if (error != 0) {
         print_out("Graphics Initialization error #%d\n", error);
