@@ -104,7 +104,8 @@ void set_kit_memory_operations(KitAllocate allocate, KitRelease release);
 // Display colours first..last take entries 0..last-first. Refused (result nonzero, nothing
 // written) when first > last or last > 255.
 int write_palette_range(int first, int last, const PaletteEntry* entries);
-// Display colours first..last into entries 0..last-first; refused likewise.
+// Display colours first..last into entries 0..last-first; refused likewise. Each 6-bit
+// component c comes back as c << 10, so that writing it again changes nothing.
 int read_palette_range(int first, int last, PaletteEntry* entries);
 
 // ---- bitmaps and ports ---------------------------------------------------------------
@@ -166,7 +167,8 @@ void read_image(const Rect& rect, void* image);
 
 // PCX pictures of 1 bit or 8 bits per pixel, drawn into the current port with its raster
 // operation and clipped. source_offset nullptr = the picture's top-left; target nullptr =
-// the port's own rectangle. A missing, malformed or truncated file draws nothing.
+// the port's own rectangle. A missing, malformed or truncated file draws nothing. A 1-bit
+// picture's set bits are colour 255 and its clear bits colour 0.
 void draw_pcx_file(const char* name, const Point* source_offset, const Rect* target);
 void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offset,
                     const Rect* target);
