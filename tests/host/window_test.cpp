@@ -266,6 +266,16 @@ TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
     EXPECT_FALSE(log.empty());
 }
 
+TEST(WindowFallback, WithoutVideoTheProgramSaysSoAndRunsHeadless) {
+    std::string folder = host_test::scratch_folder("no-video");
+    auto result = host_test::run_command("env MODE13_VIDEO=window MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
+                                         "MODE13_FRAME_LOG=" + folder + "log.txt " HOST_DRIVER);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output.rfind("mode13: no window (", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("running headless"), std::string::npos) << result.output;
+    EXPECT_FALSE(host_test::read_text_file(folder + "log.txt").empty()) << "the frames were still presented";
+}
+
 #ifdef MODE13_PROGRAM
 // The show itself in a window on the real clock: the window is 4:3 at its scale, a
 // screenshot taken while it plays is one of the frames it presented (as recorded), and an
