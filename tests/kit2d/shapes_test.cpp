@@ -151,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(Rects, OvalTest,
                          ::testing::Values(Rect{110, 50, 210, 150}, Rect{3, 7, 20, 12}, Rect{50, 20, 51, 90},
                                            Rect{200, 150, 299, 151}, Rect{10, 10, 17, 18}));
 
+TEST_F(KitTest, OvalsOfEverySmallSizeMatchTheReference) {
+    set_raster_operation(raster_invert);
+    for (int w = 1; w <= 40; ++w)
+        for (int h = 1; h <= 40; ++h) {
+            Rect r{7, 3, int16_t(7 + w), int16_t(3 + h)};
+            fill_oval(r);
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 50; ++x) {
+                    bool in = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1 && inside_oval(r, x, y);
+                    ASSERT_EQ(screen_pixel(x, y), in ? 255 : 0) << w << " x " << h << " at " << x << "," << y;
+                }
+            fill_oval(r);  // back to black
+        }
+}
+
 TEST_F(KitTest, OvalClippedAtThePortAndCancelledByItsTwin) {
     fill_screen_with_pattern();
     std::vector<uint8_t> before = screen_copy();
