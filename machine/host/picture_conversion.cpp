@@ -8,9 +8,10 @@ namespace machine::host {
 void convert_picture(const uint8_t* pixels, const uint8_t* dac, uint32_t* argb, int pitch_pixels) {
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-        auto widen = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
-                     widen(dac[i * 3 + 2]);
+        uint32_t red = widen_dac_component(dac[i * 3]);
+        uint32_t green = widen_dac_component(dac[i * 3 + 1]);
+        uint32_t blue = widen_dac_component(dac[i * 3 + 2]);
+        colours[i] = 0xFF000000u | red << 16 | green << 8 | blue;
     }
     for (int y = 0; y < display::height; ++y) {
         uint32_t* row = argb + y * pitch_pixels;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/picture_conversion.h"
 #include "host/presentation.h"
 #include "kit2d/display.h"
 
@@ -45,10 +46,9 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uin
     png_set_IHDR(png, info, display::width, display::height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
-    for (int i = 0; i < 256; ++i) {
-        auto widen = [](uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-        palette[i] = {widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2])};
-    }
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {widen_dac_component(dac[i * 3]), widen_dac_component(dac[i * 3 + 1]),
+                      widen_dac_component(dac[i * 3 + 2])};
     png_set_PLTE(png, info, palette, 256);
     // Pixels per unit: 6 across for every 5 down, so that a pixel is 5 wide to 6 tall.
     png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
