@@ -46,6 +46,13 @@ bool parse_small_number(const std::string& text, int low, int high, int* value) 
     return true;
 }
 
+bool known_mode(const std::string& mode) {
+    for (const char* known : {"AUDIO", "CDG", "MODE1/2048", "MODE1/2352", "MODE2/2336", "MODE2/2352", "CDI/2336",
+                              "CDI/2352"})
+        if (mode == known) return true;
+    return false;
+}
+
 }  // namespace
 
 bool parse_msf(const std::string& text, long* sectors) {
@@ -103,6 +110,7 @@ bool scan_sheet(const std::string& text, Sheet* sheet, std::string* reason) {
             int number;
             if (words.size() != 3 || !parse_small_number(words[1], 1, 99, &number))
                 return fail("TRACK needs a number from 1 to 99 and a mode");
+            if (!known_mode(upper(words[2]))) return fail("unknown track mode " + words[2]);
             if (result.files.empty()) return fail("TRACK before any FILE");
             if (!result.tracks.empty() && number <= result.tracks.back().number)
                 return fail("track numbers must increase");

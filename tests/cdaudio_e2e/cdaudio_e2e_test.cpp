@@ -1,0 +1,218 @@
+// CD audio through the real program, run in the folder the content lands in.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string err;
+};
+
+std::string read_whole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path scratch() {
+    fs::path folder = fs::temp_directory_path() / ("mode13-cd-e2e-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// An input script that presses Escape at this tick.
+std::string escape_at(int tick) {
+    fs::path script = scratch() / ("escape-" + std::to_string(tick) + ".txt");
+    std::ofstream(script) << tick << " key 27\n";
+    return script.string();
+}
+
+// Runs the program in the run folder with only these MODE13_ (and SDL_, DISPLAY) settings.
+ProgramRun run_program(const std::vector<std::string>& settings) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        bool ours = std::strncmp(*entry, "MODE13_", 7) == 0 || std::strncmp(*entry, "SDL_", 4) == 0 ||
+                    std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0;
+        if (!ours) environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    fs::path err_file = scratch() / "stderr.txt";
+    ProgramRun run;
+    pid_t child = fork();
+    if (child == 0) {
+        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0 || chdir(MODE13_RUN_DIR) != 0) _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        char* argv[] = {const_cast<char*>(MODE13_BINARY), nullptr};
+        execve(MODE13_BINARY, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    run.err = read_whole(err_file);
+    return run;
+}
+
+ProgramRun run_headless(const std::string& faults) {
+    return run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0", "MODE13_SOUND=off",
+                        "MODE13_INPUT=" + escape_at(1), "MODE13_FAULT=" + faults});
+}
+
+bool content_present() { return fs::exists(fs::path(MODE13_RUN_DIR) / "mode13.cue"); }
+
+std::string fatal(const std::string& message) { return "Fatal Error - '" + message + "'\n"; }
+
+TEST(CdAudioProgram, EveryFailureOfTheCdStepEndsWithItsFatalMessage) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    struct Case { const char* faults; std::string message; };
+    const Case cases[] = {
+        {"no-cd-extensions", "MSCDEX not installed!\n"},
+        {"cd-version=0x0209", "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.09"},
+        {"cd-version=0x0200", "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.00"},
+        {"dos-alloc-fail=1", "r/p alloc table mem failed!"},
+        {"cd-devlist", "MSCDEX Couldn't get Devlist !"},
+        {"dos-alloc-fail=3", "r/p alloc letters mem failed"},
+        {"dpmi-call", "dpmi intr trans failed"},
+        {"dos-alloc-fail=2", "dpmi intr trans failed"},
+        {"zero-selector", "Abandon Ship !!!!"},
+        {"dos-alloc-fail=5", "buffer alloc\n"},
+        {"dos-alloc-fail=6", "io_hdr alloc\n"},
+        {"no-disc", "ioctl (3) failed error code 8102\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_headless(c.faults);
+        EXPECT_EQ(run.exit_code, 1) << c.faults;
+        EXPECT_EQ(run.err, fatal(c.message)) << c.faults;
+    }
+}
+
+// The heap copies of the drive lists are the first heap allocations after the many of
+// loading, whose number depends on the content: the first refused allocation that gives
+// the device list's message is found by trying each in turn.
+TEST(CdAudioProgram, RefusedHeapCopiesOfTheDriveListsEndWithTheirMessages) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    const int most = 5000;
+    int found = 0;
+    for (int k = 1; k <= most && !found; ++k)
+        if (run_headless("heap-fail=" + std::to_string(k)).err == fatal("Dev Table malloc failed")) found = k;
+    ASSERT_NE(found, 0) << "no refused heap allocation among the first " << most << " gave the message";
+    ProgramRun letters = run_headless("heap-fail=" + std::to_string(found + 1));
+    EXPECT_EQ(letters.exit_code, 1);
+    EXPECT_EQ(letters.err, fatal("Drv Letters malloc failed"));
+}
+
+TEST(CdAudioProgram, ChangedDiscIsNoFailure) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    for (const char* faults : {"", "disc-changed"}) {
+        ProgramRun run = run_headless(faults);
+        EXPECT_EQ(run.exit_code, 0) << faults;
+        EXPECT_EQ(run.err, "") << faults;
+    }
+}
+
+// An X server of the test's own, on a free display number.
+struct VirtualScreen {
+    pid_t pid = -1;
+    std::string name;
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        name = ":" + number;
+        return !number.empty();
+    }
+    ~VirtualScreen() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::vector<int16_t> samples_of(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (system("command -v Xvfb > /dev/null") != 0) GTEST_SKIP() << "Xvfb is needed";
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.start());
+    fs::path audio = scratch() / "audio.raw";
+    fs::remove(audio);
+    ProgramRun run = run_program({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real", "MODE13_SOUND=on",
+                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
+                           "MODE13_INPUT=" + escape_at(250)});
+    EXPECT_EQ(run.exit_code, 0);
+    // SDL's disk driver announces itself; the machine and the show say nothing.
+    EXPECT_EQ(run.err.find("mode13:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Fatal Error"), std::string::npos) << run.err;
+
+    // What reached the device: silence while the track is paused, then track 3 from its
+    // first sample, as the disc image holds it.
+    std::vector<int16_t> heard = samples_of(read_whole(audio));
+    std::string sheet = read_whole(fs::path(MODE13_RUN_DIR) / "mode13.cue");
+    size_t at = sheet.find("TRACK 03");
+    ASSERT_NE(at, std::string::npos);
+    int m = 0, s = 0, f = 0;
+    ASSERT_EQ(std::sscanf(sheet.c_str() + sheet.find("INDEX 01", at), "INDEX 01 %d:%d:%d", &m, &s, &f), 3);
+    std::vector<int16_t> image = samples_of(read_whole(fs::path(MODE13_RUN_DIR) / "mode13.bin"));
+    size_t track3 = static_cast<size_t>((m * 60 + s) * 75 + f) * 588 * 2;
+    ASSERT_LT(track3, image.size());
+
+    size_t first_heard = 0;
+    while (first_heard < heard.size() && heard[first_heard] == 0) ++first_heard;
+    size_t first_in_track = track3;
+    while (first_in_track < image.size() && image[first_in_track] == 0) ++first_in_track;
+    ASSERT_LT(first_heard, heard.size()) << "nothing was heard";
+    size_t leading_silence = first_in_track - track3;
+    ASSERT_GE(first_heard, leading_silence);
+    size_t n = std::min(heard.size() - first_heard, image.size() - first_in_track);
+    n = std::min<size_t>(n, 44100);
+    ASSERT_GT(n, 4410u) << "at least a tenth of a second played";
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(heard[first_heard + i], image[first_in_track + i]) << i;
+}
+
+}  // namespace
