@@ -219,8 +219,13 @@ TEST_F(Window, AltEnterTogglesFullScreen) {
     alt_enter.key.keysym.mod = KMOD_LALT;
     for (bool expected : {true, false}) {
         ASSERT_EQ(SDL_PushEvent(&alt_enter), 1);
-        EXPECT_EQ(read_bytes(1), std::vector<int>{});
+        std::vector<int> bytes;
+        for (int tries = 0; tries < 1000 && machine::host::window_is_fullscreen() != expected; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int b; (b = direct_console_input()) != -1;) bytes.push_back(b);
+        }
         EXPECT_EQ(machine::host::window_is_fullscreen(), expected);
+        EXPECT_EQ(bytes, std::vector<int>{});
     }
 }
 
