@@ -20,6 +20,7 @@
 #include "kit2d/display.h"
 #include "machine.h"
 #include "platform/dos.h"
+#include "platform/kit2d.h"
 
 namespace {
 
@@ -205,6 +206,53 @@ TEST_F(Window, AResizedWindowKeepsThePictureWholeAndCentred) {
         EXPECT_EQ(box.x0, (c.window_width - c.picture_width) / 2) << c.window_width;
         EXPECT_EQ(box.y0, (c.window_height - c.picture_height) / 2) << c.window_width;
     }
+}
+
+// Pumps the window's events: a key read does it, every few milliseconds.
+void pump_for_a_while() {
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        direct_console_input();
+    }
+}
+
+TEST_F(Window, HostMouseMovesThePointerAndTheCursorHidesOverThePicture) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_SOUND=off");
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 900, 480);  // the picture spans x 130..769
+    pump_for_a_while();
+    PointerDevice mouse{PointerKind::dos_driver, 0, 0};
+    open_pointer_device(mouse);
+    set_pointer_motion_ratio(2, 2);
+    set_pointer_tracking(true);
+
+    auto move = [](int x, int y, int dx, int dy) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x, event.motion.y = y, event.motion.xrel = dx, event.motion.yrel = dy;
+        SDL_PushEvent(&event);
+        pump_for_a_while();
+    };
+    // 20 window pixels across are 10 display pixels at scale 2; 24 down are 10 rows of 2.4.
+    move(450, 240, 20, 24);
+    int x, y, buttons;
+    read_pointer_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 170);
+    EXPECT_EQ(y, 110);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "over the picture";
+    move(40, 240, 0, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "over the black bar";
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.state = SDL_PRESSED;
+    SDL_PushEvent(&press);
+    pump_for_a_while();
+    read_pointer_state(&x, &y, &buttons);
+    EXPECT_EQ(buttons, 2);
 }
 
 // Alt+Enter switches full screen on and off and is the window's own key, not the show's.
