@@ -183,7 +183,7 @@ void checker_floor(IndexedPicture& picture) {
             double depth = 900.0 / (y - horizon + 6);
             double wx = (x - 160.0) * depth / 160.0;
             int cell = (int(std::floor(wx / 3)) + int(std::floor(depth / 3))) & 1;
-            double light = smooth01(1.1 - depth / 160);
+            double light = 0.75 * smooth01(1.1 - depth / 160);
             picture.image.at(x, y) = ramp_pixel(cell ? ramp_red : ramp_yellow, light, x, y);
         }
 }
@@ -281,7 +281,7 @@ IndexedPicture floor_picture() {
             double wx = (x - 160.0) / 160.0 * depth;
             int offset = int(std::floor(-depth * 5.0)) % band_length;
             if (offset < 0) offset += band_length;
-            bool grid = std::fabs(wx - std::round(wx)) < 0.03 * depth;
+            bool grid = std::fabs(wx - std::round(wx)) < 0.012 * depth;
             picture.image.at(x, y) =
                 grid ? 252 : uint8_t(band_first_colour + band * band_length + offset);
         }

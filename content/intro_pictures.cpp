@@ -46,8 +46,8 @@ void girl(Image& im) {
     fill_ellipse(im, 120, 139, 17, 8, ink);
     draw_line(im, {105, 139}, {135, 139}, 2, paper);
     draw_line(im, {120, 108}, {114, 122}, 3, ink);
-    draw_ring(im, 70, 128, 11, 4, ink);
-    draw_ring(im, 170, 128, 11, 4, ink);
+    draw_ring(im, 70, 130, 11, 4, paper);  // against the hair
+    draw_ring(im, 170, 130, 11, 4, paper);
     // A wide collar.
     fill_polygon(im, {{60, 199}, {100, 168}, {120, 190}, {140, 168}, {180, 199}}, ink);
     fill_polygon(im, {{100, 168}, {120, 199}, {140, 168}, {120, 182}}, paper);
@@ -79,21 +79,28 @@ void head(Image& im) {
 
 void vulture(Image& im) {
     fill_rect(im, 0, 0, width, height, ink);
-    fill_ellipse(im, 120, 92, 86, 86, paper);  // moon
-    // Branch.
-    fill_polygon(im, {{0, 170}, {240, 150}, {240, 160}, {0, 182}}, ink);
-    draw_line(im, {170, 156}, {210, 120}, 6, ink);
-    // Hunched body, folded wings, bald neck and hooked beak.
-    fill_ellipse(im, 118, 118, 40, 48, ink);
-    fill_polygon(im, {{84, 100}, {60, 168}, {96, 150}}, ink);
-    fill_polygon(im, {{152, 100}, {176, 168}, {140, 150}}, ink);
-    fill_ellipse(im, 118, 76, 26, 12, ink);  // ruff
-    draw_line(im, {118, 72}, {128, 44}, 9, ink);
-    fill_ellipse(im, 134, 40, 13, 10, ink);
-    fill_polygon(im, {{142, 34}, {160, 40}, {154, 52}, {146, 44}}, ink);
-    fill_ellipse(im, 136, 37, 3, 3, paper);  // eye
-    // Talons.
-    for (int i = 0; i < 3; ++i) draw_line(im, {106.0 + 8 * i, 160}, {102.0 + 8 * i, 170}, 3, ink);
+    fill_ellipse(im, 120, 92, 88, 88, paper);  // the moon behind it
+    // The branch it sits on.
+    fill_polygon(im, {{0, 178}, {240, 146}, {240, 158}, {0, 192}}, ink);
+    draw_line(im, {190, 152}, {226, 112}, 6, ink);
+    // Body and the long folded wing reaching down to the tail.
+    fill_ellipse(im, 108, 120, 34, 44, ink);
+    fill_polygon(im, {{82, 92}, {146, 96}, {158, 150}, {118, 190}, {96, 192}, {74, 140}}, ink);
+    for (int i = 0; i < 4; ++i)
+        draw_line(im, {98.0 + i * 10, 118.0 + i * 14}, {140.0 + i * 2, 124.0 + i * 12}, 2, paper);
+    // A ruff of feathers round the base of the bare neck.
+    for (int i = 0; i < 9; ++i) {
+        double a = i * 2 * M_PI / 9;
+        fill_ellipse(im, 128 + 15 * std::cos(a), 80 + 9 * std::sin(a), 7, 6, ink);
+    }
+    draw_line(im, {128, 76}, {136, 58}, 7, ink);
+    draw_line(im, {136, 58}, {146, 46}, 7, ink);
+    // Bald head, eye and hooked beak.
+    fill_ellipse(im, 148, 42, 12, 9, ink);
+    fill_ellipse(im, 150, 39, 2.5, 2.5, paper);
+    fill_polygon(im, {{156, 37}, {171, 40}, {174, 50}, {168, 47}, {157, 48}}, ink);
+    // Talons gripping the branch.
+    for (int i = 0; i < 3; ++i) draw_line(im, {100.0 + 9 * i, 158}, {98.0 + 9 * i, 170}, 3, ink);
 }
 
 void monster(Image& im) {
@@ -111,8 +118,8 @@ void monster(Image& im) {
     // Mouth with teeth.
     fill_ellipse(im, 120, 150, 70, 30, paper);
     fill_ellipse(im, 120, 150, 62, 22, ink);
-    for (int i = 0; i < 7; ++i) {
-        double x = 66 + i * 18;
+    for (int i = 0; i < 6; ++i) {
+        double x = 67 + i * 18;
         fill_polygon(im, {{x, 130}, {x + 14, 130}, {x + 7, 148}}, paper);
         fill_polygon(im, {{x + 4, 172}, {x + 18, 172}, {x + 11, 156}}, paper);
     }

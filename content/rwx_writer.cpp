@@ -56,7 +56,10 @@ void write_clump_body(std::string& out, const Clump& clump, int depth, const std
         if (polygon.size() == 3) text = "Triangle";
         else if (polygon.size() == 4) text = "Quad";
         else text = "Polygon " + std::to_string(polygon.size());
-        for (int index : polygon) text += " " + std::to_string(index + 1);
+        for (int index : polygon) {
+            text += ' ';
+            text += std::to_string(index + 1);
+        }
         line(out, depth, text);
     }
     for (const ProtoPlacement& copy : clump.proto_copies) {

@@ -234,11 +234,19 @@ AudioTrack master(Mix& mix, double fade_start, double fade_end) {
     const size_t n = mix.dry.frames();
     std::vector<float> left(n), right(n);
     double peak = 1e-9;
+    // A high-pass at about 14 Hz keeps the mix centred on zero.
+    const double block = 0.998;
+    double in_l = 0, in_r = 0, out_l = 0, out_r = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = i / rate;
         double fade = t < fade_start ? 1 : std::max(0.0, 1 - (t - fade_start) / (fade_end - fade_start));
-        double l = (mix.dry.left[i] + mix.echo.left[i] + mix.room.left[i] * 0.8) * fade;
-        double r = (mix.dry.right[i] + mix.echo.right[i] + mix.room.right[i] * 0.8) * fade;
+        double raw_l = mix.dry.left[i] + mix.echo.left[i] + mix.room.left[i] * 0.8;
+        double raw_r = mix.dry.right[i] + mix.echo.right[i] + mix.room.right[i] * 0.8;
+        out_l = raw_l - in_l + block * out_l;
+        out_r = raw_r - in_r + block * out_r;
+        in_l = raw_l;
+        in_r = raw_r;
+        double l = out_l * fade, r = out_r * fade;
         // A gentle soft clip keeps the loudest hits round.
         left[i] = float(l / (1 + std::fabs(l) * 0.35));
         right[i] = float(r / (1 + std::fabs(r) * 0.35));
