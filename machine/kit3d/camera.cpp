@@ -96,7 +96,9 @@ void begin_camera_update(Camera camera) {
     CameraData* c = camera_of(camera);
     if (!c) return;
     kit().camera_being_updated = int32_t(camera);
-    std::fill(c->depth.begin(), c->depth.end(), 0.0f);
+    int* t = c->depth_touched;
+    for (int y = t[1]; y < t[3]; ++y) std::fill(c->depth.begin() + y * picture_width + t[0], c->depth.begin() + y * picture_width + t[2], 0.0f);
+    t[0] = picture_width, t[1] = picture_height, t[2] = 0, t[3] = 0;
 }
 
 void end_camera_update(Camera camera) {

@@ -122,6 +122,7 @@ constexpr int tile_rows = (picture_height + tile_size - 1) / tile_size;     // 7
 struct CameraData {
     std::vector<uint8_t> picture = std::vector<uint8_t>(picture_bytes, 0);
     std::vector<float> depth = std::vector<float>(picture_width * picture_height, 0.0f);  // 1 / distance
+    int depth_touched[4] = {0, 0, picture_width, picture_height};  // what the last frame wrote
     Vec3 position;
     Vec3 right{1, 0, 0}, up{0, 1, 0}, back{0, 0, 1};  // looks along -back
     float near_clip = 0.1f;

@@ -21,22 +21,118 @@ float attribute(const RasterVertex& v, int i) {
         case 0: return v.inverse_depth;
         case 1: return v.u_over_depth;
         case 2: return v.v_over_depth;
-        default: return v.light;
+        case 3: return v.light;
+        case 4: return v.u_over_depth / v.inverse_depth;
+        default: return v.v_over_depth / v.inverse_depth;
     }
 }
 
-// 16.16 turns of the texture, wrapped, from a coordinate that may be far outside 0..1.
-uint32_t wrapped_turns(float u) {
-    if (!std::isfinite(u)) return 0;
-    double f = double(u) - std::floor(double(u));
-    return uint32_t(int64_t(f * 65536.0)) & 0xFFFF;
+// 16.16 turns of the texture; the low 16 bits are the place within one turn, so coordinates
+// outside 0..1 wrap (negative ones too, in two's complement). Coordinates beyond +-30000
+// turns are held there.
+uint32_t turns(float u) {
+    float scaled = u * 65536.0f;
+    if (!(scaled > -1.9e9f)) scaled = -1.9e9f;  // also NaN
+    if (scaled > 1.9e9f) scaled = 1.9e9f;
+    return uint32_t(int32_t(scaled));
 }
 
-int32_t clamped_step(double v) { return int32_t(std::clamp(v, -1073741824.0, 1073741824.0)); }
-
+// The light level in 16.16, kept inside the colour map with room for the rounding of a step.
 int32_t light_fixed(float level) {
-    return int32_t(std::clamp(level, 0.0f, float(light_levels) - 0.01f) * 65536.0f);
+    return int32_t(std::clamp(level, 0.01f, float(light_levels) - 0.01f) * 65536.0f);
 }
+
+int64_t snap(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
+
+// 1 / n for span lengths, so that the inner loop's set-up has no division.
+struct Reciprocals {
+    float of[512];
+    Reciprocals() {
+        of[0] = 0;
+        for (int i = 1; i < 512; ++i) of[i] = 1.0f / i;
+    }
+};
+const Reciprocals reciprocals;
+
+void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {
+    if (!target.touched) return;
+    int* t = target.touched;
+    t[0] = std::min(t[0], x0), t[1] = std::min(t[1], y0), t[2] = std::max(t[2], x1), t[3] = std::max(t[3], y1);
+}
+
+// Pixels between perspective divides.
+constexpr int span_run = 16;
+
+}  // namespace
+
+namespace {
+
+int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// ceil(N / D) for N growing by a fixed step each row, kept exact without a division per row:
+// N = value * D - remainder, 0 <= remainder < D.
+struct CeilingStepper {
+    int64_t value = 0, remainder = 0, divisor = 1, step_quotient = 0, step_remainder = 0;
+    void start(int64_t numerator, int64_t step, int64_t d) {
+        divisor = d;
+        value = ceil_div(numerator, d);
+        remainder = value * d - numerator;
+        step_quotient = floor_div(step, d);
+        step_remainder = step - step_quotient * d;
+    }
+    void next() {
+        value += step_quotient;
+        remainder -= step_remainder;
+        if (remainder < 0) {
+            remainder += divisor;
+            ++value;
+        }
+    }
+};
+
+// The covered columns of successive rows: the same bounds as covered_span, stepped.
+struct SpanWalker {
+    CeilingStepper left[3], right[3];
+    int lefts = 0, rights = 0;
+    // A horizontal edge decides whole rows: E = B, growing by 16 dx a row.
+    int64_t flat_value[3], flat_step[3], flat_dx[3];
+    int flats = 0;
+    int64_t lo_limit, hi_limit;
+
+    SpanWalker(const TriangleSetup& s, int py) : lo_limit(s.column_first), hi_limit(int64_t(s.column_last) + 1) {
+        int64_t cy = int64_t(py) * 16 + 8;
+        for (int e = 0; e < 3; ++e) {
+            int a = e, b = (e + 1) % 3;
+            int64_t dx = s.X[b] - s.X[a], dy = s.Y[b] - s.Y[a];
+            int64_t B = dx * (cy - s.Y[a]) - dy * (8 - s.X[a]);  // grows by 16 dx a row
+            if (dy < 0) {
+                left[lefts++].start(-B, -16 * dx, -16 * dy);
+            } else if (dy > 0) {
+                right[rights++].start(B, 16 * dx, 16 * dy);
+            } else {
+                flat_value[flats] = B;
+                flat_step[flats] = 16 * dx;
+                flat_dx[flats++] = dx;
+            }
+        }
+    }
+    void span(int* first, int* end) const {
+        int64_t lo = lo_limit, hi = hi_limit;
+        for (int i = 0; i < lefts; ++i) lo = std::max(lo, left[i].value);
+        for (int i = 0; i < rights; ++i) hi = std::min(hi, right[i].value);
+        for (int i = 0; i < flats; ++i)
+            if (flat_value[i] < 0 || (flat_value[i] == 0 && flat_dx[i] <= 0)) hi = lo;
+        *first = int(lo);
+        *end = int(std::max(lo, hi));
+    }
+    void next_row() {
+        for (int i = 0; i < lefts; ++i) left[i].next();
+        for (int i = 0; i < rights; ++i) right[i].next();
+        for (int i = 0; i < flats; ++i) flat_value[i] += flat_step[i];
+    }
+};
 
 }  // namespace
 
@@ -44,8 +140,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i].x) < raster_coordinate_limit) || !(std::fabs(v[i].y) < raster_coordinate_limit))
             return false;
-        s->X[i] = std::lround(v[i].x * 16.0f);
-        s->Y[i] = std::lround(v[i].y * 16.0f);
+        s->X[i] = snap(v[i].x);
+        s->Y[i] = snap(v[i].y);
     }
     int order[3] = {0, 1, 2};
     int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
@@ -67,14 +163,22 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     float x[3], y[3];
     for (int i = 0; i < 3; ++i) x[i] = s->X[i] / 16.0f, y[i] = s->Y[i] / 16.0f;
     float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    float inverse_det = 1.0f / det;
     s->x0 = x[0];
     s->y0 = y[0];
-    for (int a = 0; a < 4; ++a) {
+    for (int a = 0; a < 6; ++a) {
         float a0 = attribute(v[order[0]], a), a1 = attribute(v[order[1]], a), a2 = attribute(v[order[2]], a);
         s->base[a] = a0;
-        s->ddx[a] = ((a1 - a0) * (y[2] - y[0]) - (a2 - a0) * (y[1] - y[0])) / det;
-        s->ddy[a] = ((a2 - a0) * (x[1] - x[0]) - (a1 - a0) * (x[2] - x[0])) / det;
+        s->ddx[a] = ((a1 - a0) * (y[2] - y[0]) - (a2 - a0) * (y[1] - y[0])) * inverse_det;
+        s->ddy[a] = ((a2 - a0) * (x[1] - x[0]) - (a1 - a0) * (x[2] - x[0])) * inverse_det;
+        if (a == 4 || a == 5) {
+            float extent = std::max({a0, a1, a2}) - std::min({a0, a1, a2});
+            (a == 4 ? s->u_extent : s->v_extent) = extent;
+        }
     }
+    float nearest = std::max({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
+    float farthest = std::min({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
+    s->depth_ratio = farthest > 0 ? nearest / farthest : 1e30f;
     return true;
 }
 
@@ -113,25 +217,32 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     TriangleSetup s;
     if (!set_up_triangle(target, v, &s)) return;
     const uint8_t* cmap = target.colour_map;
-    for (int py = s.row_first; py <= s.row_last; ++py) {
+    // Straight interpolation differs from the true one by at most about a quarter of the
+    // texels spanned times the relative change of depth: keep that under 1/8 texel.
+    float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
+    bool affine = surface.texels && texels_spanned * (s.depth_ratio - 1) < 0.5f;
+    uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
+    touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
+    SpanWalker walker(s, s.row_first);
+    for (int py = s.row_first; py <= s.row_last; ++py, walker.next_row()) {
         int first, end;
-        covered_span(s, py, &first, &end);
+        walker.span(&first, &end);
         int n = end - first;
         if (n <= 0) continue;
         float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        float at[4];
-        for (int a = 0; a < 4; ++a) at[a] = s.base[a] + s.ddx[a] * fx + s.ddy[a] * fy;
+        float at[4] = {};
+        for (int a = 0; a < 4; ++a)
+            if (a == 0 || a == 3 || !affine) at[a] = s.base[a] + s.ddx[a] * fx + s.ddy[a] * fy;
         uint8_t* out = target.picture + py * target.pitch + first;
         float* zb = target.depth + py * target.depth_pitch + first;
         int32_t light = light_fixed(at[3]);
         int32_t light_end = light_fixed(at[3] + s.ddx[3] * (n - 1));
-        int32_t light_step = n > 1 ? (light_end - light) / (n - 1) : 0;
-        float z = at[0];
+        int32_t light_step = int32_t(float(light_end - light) * reciprocals.of[std::min(n - 1, 511)]);
         const float dz = s.ddx[0];
         if (!surface.texels) {
             const uint8_t colour = surface.colour;
             for (int i = 0; i < n; ++i) {
-                z = at[0] + dz * i;  // from the plane, so that long spans do not drift
+                float z = at[0] + dz * i;  // from the plane, so that long spans do not drift
                 if (z > zb[i]) {
                     zb[i] = z;
                     out[i] = cmap[((light >> 16) << 8) + colour];
@@ -142,17 +253,34 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         }
         const uint8_t* texels = surface.texels;
         const uint32_t w = uint32_t(surface.width), h = uint32_t(surface.height);
+        if (affine) {
+            uint32_t U = turns(s.base[4] + s.ddx[4] * fx + s.ddy[4] * fy);
+            uint32_t V = turns(s.base[5] + s.ddx[5] * fx + s.ddy[5] * fy);
+            for (int i = 0; i < n; ++i) {
+                float z = at[0] + dz * i;
+                if (z > zb[i]) {
+                    zb[i] = z;
+                    uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
+                    out[i] = cmap[((light >> 16) << 8) + texels[ty * w + tx]];
+                }
+                light += light_step;
+                U += affine_du;
+                V += affine_dv;
+            }
+            continue;
+        }
         float uo = at[1], vo = at[2], zr = at[0];
         float u = uo / zr, vv = vo / zr;
-        uint32_t U = wrapped_turns(u), V = wrapped_turns(vv);
         for (int i = 0; i < n;) {
-            int run = std::min(n - i, 8);
+            int run = std::min(n - i, span_run);
             // The true texture coordinates at the end of the run; linear in between.
             float zn = std::max(zr + dz * run, 1e-9f);
-            float un = (uo + s.ddx[1] * run) / zn, vn = (vo + s.ddx[2] * run) / zn;
-            uint32_t dU = uint32_t(clamped_step((double(un) - u) * 65536.0 / run));
-            uint32_t dV = uint32_t(clamped_step((double(vn) - vv) * 65536.0 / run));
-            z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
+            float rz = 1.0f / zn;
+            float un = (uo + s.ddx[1] * run) * rz, vn = (vo + s.ddx[2] * run) * rz;
+            uint32_t U = turns(u), V = turns(vv);
+            uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
+            uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
+            float z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
             for (int k = 0; k < run; ++k, ++i) {
                 if (z > zb[i]) {
                     zb[i] = z;
@@ -169,8 +297,6 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
             vo += s.ddx[2] * run;
             u = un;
             vv = vn;
-            U = wrapped_turns(u);
-            V = wrapped_turns(vv);
         }
     }
 }
@@ -181,12 +307,13 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
     float& z = target.depth[y * target.depth_pitch + x];
     if (p.inverse_depth <= z) return;
     z = p.inverse_depth;
+    touch(target, x, y, x + 1, y + 1);
     int level = light_fixed(p.light) >> 16;
     uint8_t colour = surface.colour;
     if (surface.texels) {
         float u = p.u_over_depth / p.inverse_depth, v = p.v_over_depth / p.inverse_depth;
-        uint32_t tx = (wrapped_turns(u) * uint32_t(surface.width)) >> 16;
-        uint32_t ty = (wrapped_turns(v) * uint32_t(surface.height)) >> 16;
+        uint32_t tx = ((turns(u) & 0xFFFF) * uint32_t(surface.width)) >> 16;
+        uint32_t ty = ((turns(v) & 0xFFFF) * uint32_t(surface.height)) >> 16;
         colour = surface.texels[ty * surface.width + tx];
     }
     target.picture[y * target.pitch + x] = target.colour_map[(level << 8) + colour];

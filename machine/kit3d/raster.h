@@ -3,8 +3,9 @@
 // Coverage is exact: vertices are snapped to 1/16 pixel and a pixel is drawn when its centre
 // lies inside the triangle, or on a top or left edge. Attributes (1/depth, u/depth, v/depth,
 // light level) are planes over the screen. The fast rasterizer walks spans with 16.16 steps
-// and a perspective divide every 8 pixels; the reference one tests and computes every pixel
-// on its own, as the check of the fast one.
+// and a perspective divide every 16 pixels, or, for a triangle whose depth varies so little
+// that a straight interpolation of the texture stays within 1/8 texel of the true one, none;
+// the reference one tests and computes every pixel on its own, as the check of the fast one.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ struct RasterTarget {
     int depth_pitch = 0;
     int clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;  // drawn only inside, x1 and y1 exclusive
     const uint8_t* colour_map = nullptr;
+    // When set: x0, y0, x1, y1 (exclusive) grown to hold every depth written, so that the
+    // next frame clears only that much.
+    int* touched = nullptr;
 };
 
 struct RasterSurface {
@@ -52,7 +56,10 @@ struct TriangleSetup {
     int column_first = 0, column_last = -1;
     // Plane of each attribute: value = base + dx * (x - x0) + dy * (y - y0), at pixel centres.
     float x0 = 0, y0 = 0;
-    float base[5], ddx[5], ddy[5];  // inverse_depth, u_over_depth, v_over_depth, light
+    // inverse_depth, u_over_depth, v_over_depth, light, then u and v themselves
+    float base[6], ddx[6], ddy[6];
+    float u_extent = 0, v_extent = 0;        // texture turns the triangle spans
+    float depth_ratio = 1;                   // largest over smallest inverse depth
 };
 
 // False when the triangle has no area or lies outside the clip rectangle.

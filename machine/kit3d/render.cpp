@@ -122,6 +122,7 @@ struct Scratch {
     std::vector<Received> received;
     std::vector<RasterVertex> projected;
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
+    std::vector<uint8_t> projected_ready;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
 };
@@ -151,9 +152,19 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     s.received.resize(n);
     s.projected.resize(n);
     s.inside.resize(n);
+    s.projected_ready.assign(n, 0);
+    // Normals turn with the rotation part, its axes taken at length 1.
+    float turn[3][3];
+    for (int col = 0; col < 3; ++col) {
+        double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] + mv.m[2][col] * mv.m[2][col]);
+        for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
+    }
     for (size_t i = 0; i < n; ++i) {
         s.points[i] = transform_point(mv, shape.positions[i]);
-        s.normals[i] = normalised(rotate_direction(mv, shape.normals[i]));
+        const Vec3& d = shape.normals[i];
+        s.normals[i] = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
+                                   turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
+                                   turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
         bool inside = true;
         for (int plane = 0; plane < 5 && inside; ++plane) inside = plane_distance(c, plane, s.points[i]) >= 0;
         s.inside[i] = inside;
@@ -164,12 +175,17 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const int32_t* index = shape.indices.data() + polygon.first;
         // Facing: Newell's normal in camera space against the direction from the eye.
         Vec3 normal;
-        for (int i = 0; i < polygon.count; ++i) {
-            const Vec3& a = s.points[index[i]];
-            const Vec3& b = s.points[index[(i + 1) % polygon.count]];
-            normal.x += (a.y - b.y) * (a.z + b.z);
-            normal.y += (a.z - b.z) * (a.x + b.x);
-            normal.z += (a.x - b.x) * (a.y + b.y);
+        if (polygon.count == 3) {
+            Vec3 e1 = sub(s.points[index[1]], s.points[index[0]]), e2 = sub(s.points[index[2]], s.points[index[0]]);
+            normal = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        } else {
+            for (int i = 0; i < polygon.count; ++i) {
+                const Vec3& a = s.points[index[i]];
+                const Vec3& b = s.points[index[(i + 1) % polygon.count]];
+                normal.x += (a.y - b.y) * (a.z + b.z);
+                normal.y += (a.z - b.z) * (a.x + b.x);
+                normal.z += (a.x - b.x) * (a.y + b.y);
+            }
         }
         const Vec3& first = s.points[index[0]];
         bool front = dot(normal, first) < 0;
@@ -208,7 +224,12 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         if (all_inside) {
             for (int i = 0; i < polygon.count; ++i) {
                 int v = index[i];
-                s.screen.push_back(project(c, {s.points[v], shape.uvs[v][0], shape.uvs[v][1], vertex_intensity(v)}));
+                if (!s.projected_ready[v]) {
+                    s.projected[v] = project(c, {s.points[v], shape.uvs[v][0], shape.uvs[v][1], 0});
+                    s.projected_ready[v] = 1;
+                }
+                s.screen.push_back(s.projected[v]);
+                s.screen.back().light = vertex_intensity(v) * full_light_level;
             }
         } else {
             s.polygon.clear();
@@ -252,6 +273,7 @@ void render_scene(Scene scene) {
     frame.target.clip_x1 = c->viewport_x + c->viewport_width;
     frame.target.clip_y1 = c->viewport_y + c->viewport_height;
     frame.target.colour_map = colour_map();
+    frame.target.touched = c->depth_touched;
     // The view: rows are the camera's axes, then the move to its position.
     const Vec3 axes[3] = {c->right, c->up, c->back};
     for (int r = 0; r < 3; ++r) {

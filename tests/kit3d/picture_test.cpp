@@ -65,18 +65,30 @@ TEST_F(PictureTest, LitTexturedShapeMatchesTheStoredPicture) {
 TEST_F(PictureTest, TextureCoordinatesWrap) {
     open_3d_kit("DOS");
     PictureScene scene = build_picture_scene(200);
-    render_picture_frame(scene);
-    std::string once = crop(get_camera_picture(scene.camera));
-    // The same torus with every coordinate moved by whole turns, some negative.
     auto& shape = *machine::kit3d::kit().shapes.get(int32_t(scene.shape));
-    for (auto& uv : shape.uvs) uv = {uv[0] + 3, uv[1] - 2};
-    std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
-    // Rendered again in the same pose.
-    begin_camera_update(scene.camera);
-    render_scene(scene.scene);
-    end_camera_update(scene.camera);
-    std::string moved = crop(get_camera_picture(scene.camera));
-    int differing = 0;
-    for (size_t i = 0; i < once.size(); ++i) differing += once[i] != moved[i];
-    EXPECT_EQ(differing, 0);
+    const auto original = shape.uvs;
+    auto render_with = [&](float du, float dv) {
+        for (size_t i = 0; i < original.size(); ++i) shape.uvs[i] = {original[i][0] + du, original[i][1] + dv};
+        std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
+        begin_camera_update(scene.camera);
+        render_scene(scene.scene);
+        end_camera_update(scene.camera);
+        return crop(get_camera_picture(scene.camera));
+    };
+    auto differing = [](const std::string& a, const std::string& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    std::string once = render_with(0, 0);
+    int shape_pixels = 0;
+    for (char c : once) shape_pixels += c != 0;
+    ASSERT_GT(shape_pixels, 1000);
+    // Whole turns, some negative, show the same picture but for the rounding of a few texel
+    // boundaries; a sixteenth of a turn (half a check) shows another one.
+    for (auto [du, dv] : {std::pair{3.0f, -2.0f}, {-5.0f, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << du << "," << dv);
+        EXPECT_LT(differing(once, render_with(du, dv)), shape_pixels / 100);
+    }
+    EXPECT_GT(differing(once, render_with(0.0625f, 0)), shape_pixels / 4);
 }

@@ -1,0 +1,21 @@
+// Frames of the turning torus: clear the picture and the depth buffer, turn, render. The
+// argument is the number of triangles (200, 1000 and 5000, as the peer measures).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "picture_scene.h"
+
+static void BM_TorusFrame(benchmark::State& state) {
+    close_3d_kit();
+    open_3d_kit("DOS");
+    PictureScene scene = build_picture_scene(int(state.range(0)));
+    for (auto _ : state) {
+        std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
+        render_picture_frame(scene);
+        benchmark::DoNotOptimize(get_camera_picture(scene.camera)[100 * camera_picture_pitch + 160]);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    close_3d_kit();
+}
+BENCHMARK(BM_TorusFrame)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
