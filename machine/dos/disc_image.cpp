@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libcue.h>
@@ -216,6 +218,21 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
     return disc;
 }
 
+// The CUE library reports syntax errors on standard error. A refused sheet means no disc,
+// which the program reports in its own words, so the library's lines are kept out of it.
+Cd* parse_quietly(const std::string& text) {
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) ::dup2(null, 2);
+    Cd* cd = cue_parse_string(text.c_str());
+    std::fflush(stderr);
+    if (saved >= 0 && null >= 0) ::dup2(saved, 2);
+    if (saved >= 0) ::close(saved);
+    if (null >= 0) ::close(null);
+    return cd;
+}
+
 }  // namespace
 
 const TocEntry* Disc::track_at(uint32_t sector) const {
@@ -267,7 +284,7 @@ std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string&
                                      std::string* reason) {
     cue::Sheet sheet;
     if (!cue::scan_sheet(text, &sheet, reason)) return nullptr;
-    Cd* cd = cue_parse_string(text.c_str());
+    Cd* cd = parse_quietly(text);
     if (!cd) {
         *reason = "the sheet could not be parsed";
         return nullptr;

@@ -126,6 +126,28 @@ TEST(CdAudioProgram, RefusedHeapCopiesOfTheDriveListsEndWithTheirMessages) {
     EXPECT_EQ(letters.err, fatal("Drv Letters malloc failed"));
 }
 
+TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    fs::path folder = scratch() / "discs";
+    fs::create_directories(folder / "inner");
+    std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(2352 * 4, '\1');
+    struct Case { const char* name; const char* sheet; };
+    const Case cases[] = {
+        {"missing.cue", nullptr},
+        {"garbled.cue", "FILE \"outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:61:00\n"},
+        {"inner/escaping.cue", "FILE \"../outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"},
+        {"no-file.cue", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.sheet) std::ofstream(folder / c.name) << c.sheet;
+        ProgramRun run = run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0",
+                                      "MODE13_SOUND=off", "MODE13_INPUT=" + escape_at(1),
+                                      "MODE13_DISC=" + (folder / c.name).string()});
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.err, fatal("ioctl (3) failed error code 8102\n")) << c.name;
+    }
+}
+
 TEST(CdAudioProgram, ChangedDiscIsNoFailure) {
     if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     for (const char* faults : {"", "disc-changed"}) {
