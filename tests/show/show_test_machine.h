@@ -1,12 +1,16 @@
-// A fresh headless machine with the virtual clock for each in-process show test, and the
-// show-wide state the tests touch put back to its load-time values.
+// A fresh headless machine with the virtual clock for each in-process show test, with a
+// silent disc in its drive.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "cdaudio/cdaudio.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "host/settings.h"
@@ -14,23 +18,48 @@
 #include "kit2d/pointer_driver.h"
 #include "machine.h"
 #include "platform/kit2d.h"
+#include "tiny_disc.h"
+
+// The test program's disc, written once and removed when the program ends.
+inline const std::string& test_disc() {
+    struct Disc {
+        std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("mode13-show-tests-" + std::to_string(getpid()));
+        std::string cue = write_tiny_disc(folder);
+        ~Disc() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static Disc disc;
+    return disc.cue;
+}
 
 class ShowTestMachine : public ::testing::Test {
 protected:
     void SetUp() override { start(""); }
+    void TearDown() override { machine::stop_machine(); }
 
     // Brings the machine up afresh with these settings lines added ("NAME=value\n...").
     static void start(const std::string& extra_settings) {
         std::string error;
-        ASSERT_TRUE(machine::load_settings_from(
-            "MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\nMODE13_SOUND=off\n" + extra_settings,
-            &error))
+        ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n"
+                                                "MODE13_SOUND=off\nMODE13_DISC=" +
+                                                    test_disc() + "\n" + extra_settings,
+                                                &error))
             << error;
         ASSERT_TRUE(machine::start_machine(&error)) << error;
         open_pointer_device({PointerKind::dos_driver, 0, 0});
         set_pointer_tracking(true);
     }
-    void TearDown() override { machine::stop_machine(); }
+
+    // The timeline and shutdown reach drive 0, which start-up finds. A run finds its drives
+    // once; so does the test program.
+    static void find_cd_drives() {
+        static bool found = false;
+        if (!found) start_cd_audio();
+        found = true;
+    }
 
     // Moves the virtual clock to this many ticks after its start (never backwards).
     static void advance_clock_to_ticks(uint32_t ticks, uint64_t extra_us = 0) {

@@ -1,16 +1,10 @@
 // Shutdown's last step: the count of files left open is reported only when there are some.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "cdaudio/cdaudio.h"
 #include "platform/rtl.h"
 #include "show/show.h"
 #include "show_test_machine.h"
-#include "tiny_disc.h"
 
 namespace {
 
@@ -26,16 +20,12 @@ TEST_F(ShutDown, ReportsFilesLeftOpenOnlyWhenThereAreSome) {
         {1, "1 open file(s) left about at exit!"},
         {3, "3 open file(s) left about at exit!"},
     };
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("mode13-shutdown-" + std::to_string(getpid()));
-    std::string disc = write_tiny_disc(folder);
+    // Shutdown stops the track first, on the drive that start-up found.
+    find_cd_drives();
     for (const Case& c : cases) {
-        // Shutdown stops the track first, so the drive must have been started.
-        start("MODE13_DISC=" + disc + "\n");
-        start_cd_audio();
         int open_before = open_file_count();
         std::vector<RtlFile*> files;
-        for (int i = 0; i < c.left_open; ++i) files.push_back(open_file(disc.c_str(), "rb"));
+        for (int i = 0; i < c.left_open; ++i) files.push_back(open_file(test_disc().c_str(), "rb"));
         ASSERT_EQ(open_file_count(), open_before + c.left_open);
         ASSERT_EQ(open_before, 0) << "a file was left open before shutdown";
 
@@ -45,7 +35,6 @@ TEST_F(ShutDown, ReportsFilesLeftOpenOnlyWhenThereAreSome) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         for (RtlFile* file : files) close_file(file);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

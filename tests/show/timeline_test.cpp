@@ -1,14 +1,9 @@
 // The timeline's own steps: the final fade, the point list reset, and a show whose Escape
 // came before the first frame (every loop runs no frame, the transitions still run except
 // the guarded blocks, and no fade).
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "assets/assets.h"
-#include "cdaudio/cdaudio.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "dos/rtl_state.h"
@@ -16,7 +11,6 @@
 #include "show/show.h"
 #include "show/show_state.h"
 #include "show_test_machine.h"
-#include "tiny_disc.h"
 
 namespace {
 
@@ -60,11 +54,8 @@ TEST_F(Timeline, ResetPointListsLaysPointListBFlat) {
 }
 
 TEST_F(Timeline, EscapeBeforeTheFirstFrameRunsTheTransitionsButNoFrameAndNoFade) {
-    // The timeline resumes the track that start-up began, so a drive needs a disc.
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("mode13-timeline-" + std::to_string(getpid()));
-    start("MODE13_DISC=" + write_tiny_disc(folder) + "\n");
-    start_cd_audio();
+    // The timeline resumes the track that start-up began.
+    find_cd_drives();
     machine::display::reset();
 
     for (uint8_t*& picture : background_images) picture = static_cast<uint8_t*>(heap_allocate(64));
@@ -100,8 +91,6 @@ TEST_F(Timeline, EscapeBeforeTheFirstFrameRunsTheTransitionsButNoFrameAndNoFade)
     EXPECT_EQ(current_phase, 0);
     EXPECT_EQ(machine::rtl::show_phase(), 0);
     quit_requested = 0;
-    stop_playback(0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
