@@ -20,25 +20,32 @@ constexpr double step = beat / 4;      // one sixteenth
 constexpr int steps_per_bar = 16;
 
 struct Chord {
-    int root;  // MIDI note of the bass root
+    int root;    // MIDI note of the bass root
+    int degree;  // the root's step in the scale of A minor
     int third, fifth;
 };
 
 // A minor: i - VI - III - VII, and a darker i - iv - v - i turn for the middle.
-const Chord progression_a[4] = {{45, 3, 7}, {41, 4, 7}, {48, 4, 7}, {43, 4, 7}};
-const Chord progression_b[4] = {{45, 3, 7}, {38, 3, 7}, {40, 3, 7}, {45, 3, 7}};
+const Chord progression_a[4] = {{45, 0, 3, 7}, {41, 5, 4, 7}, {48, 2, 4, 7}, {43, 6, 4, 7}};
+const Chord progression_b[4] = {{45, 0, 3, 7}, {38, 3, 3, 7}, {40, 4, 3, 7}, {45, 0, 3, 7}};
 
-// The lead's motif: (sixteenth within two bars, interval above the chord root in semitones,
-// length in sixteenths).
+// The note of a step of A natural minor, counted from A3; steps past 7 go up an octave.
+int scale_note(int step) {
+    static const int semitones[7] = {0, 2, 3, 5, 7, 8, 10};
+    int octave = step >= 0 ? step / 7 : (step - 6) / 7;
+    return 57 + 12 * octave + semitones[step - octave * 7];
+}
+
+// The lead's motifs: (sixteenth within two bars, scale steps above the root of the bar's
+// chord, length in sixteenths). Steps keep every note in the key, whatever the chord.
 struct MotifNote {
-    int at, interval, length;
+    int at, steps, length;
 };
-const std::vector<MotifNote> motif_a = {{0, 12, 3},  {3, 15, 3},  {6, 19, 2},  {8, 17, 4},
-                                        {12, 15, 2}, {14, 12, 2}, {16, 10, 3}, {19, 12, 3},
-                                        {22, 15, 6}, {28, 19, 4}};
-const std::vector<MotifNote> motif_b = {{0, 24, 2},  {2, 22, 2},  {4, 19, 4},  {8, 15, 2},
-                                        {10, 17, 2}, {12, 19, 4}, {16, 24, 6}, {22, 27, 2},
-                                        {24, 26, 4}, {28, 22, 4}};
+const std::vector<MotifNote> motif_a = {{0, 7, 3},  {3, 9, 3},  {6, 11, 2}, {8, 10, 4}, {12, 9, 2},
+                                        {14, 7, 2}, {16, 6, 3}, {19, 7, 3}, {22, 9, 6}, {28, 11, 4}};
+const std::vector<MotifNote> motif_b = {{0, 14, 2},  {2, 13, 2},  {4, 11, 4},  {8, 9, 2},
+                                        {10, 10, 2}, {12, 11, 4}, {16, 14, 6}, {22, 16, 2},
+                                        {24, 15, 4}, {28, 13, 4}};
 
 // ---- the section table -------------------------------------------------------------------
 
@@ -95,9 +102,12 @@ constexpr int section_count = int(sizeof sections / sizeof sections[0]);
 
 // ---- rendering one section -----------------------------------------------------------
 
+// The dry mix, a bus whose level dips after every kick (so the pad and bass breathe with
+// the beat), and the sends to the delay and the reverb.
 struct Mix {
-    Bus dry, echo, room;
-    explicit Mix(size_t frames) : dry(frames), echo(frames), room(frames) {}
+    Bus dry, pumped, echo, room;
+    std::vector<size_t> kicks;  // frames where a kick starts, in order
+    explicit Mix(size_t frames) : dry(frames), pumped(frames), echo(frames), room(frames) {}
 };
 
 size_t frame_at(double seconds) { return size_t(std::max(0.0, seconds) * rate); }
@@ -107,7 +117,10 @@ void drum_step(Mix& mix, const Section& s, int n, double t, uint32_t seed) {
     const int in_bar = n % steps_per_bar;
     const size_t at = frame_at(t);
     static const std::vector<float> kick_voice = kick();
-    auto hit_kick = [&](double gain) { mix.dry.add(at, kick_voice, gain, 0); };
+    auto hit_kick = [&](double gain) {
+        mix.dry.add(at, kick_voice, gain, 0);
+        mix.kicks.push_back(at);
+    };
     auto hit_snare = [&](double gain) {
         std::vector<float> v = snare(seed);
         mix.dry.add(at, v, gain, 0.05);
@@ -190,7 +203,7 @@ void render_section(Mix& mix, int index) {
             if (play) {
                 int note = chord.root - 12 + (in_bar == 15 ? 12 : 0);
                 double length = std::min(step * (in_bar == 0 ? 2 : 1.6), remaining);
-                mix.dry.add(frame_at(t), bass_note(note, length, s.brightness), 0.42, 0);
+                mix.pumped.add(frame_at(t), bass_note(note, length, s.brightness), 0.42, 0);
             }
         }
         if (s.pad && in_bar == 0) {
@@ -198,7 +211,7 @@ void render_section(Mix& mix, int index) {
             for (int interval : {12, 12 + chord.third, 12 + chord.fifth, 24}) {
                 std::vector<float> v = pad_note(chord.root + interval, length, s.brightness);
                 double pan = (interval % 12 - 4) / 8.0;
-                mix.dry.add(frame_at(t), v, 0.1, pan);
+                mix.pumped.add(frame_at(t), v, 0.1, pan);
                 mix.room.add(frame_at(t), v, 0.09, -pan);
             }
         }
@@ -213,11 +226,11 @@ void render_section(Mix& mix, int index) {
         }
         if (s.lead) {
             int position = n % (2 * steps_per_bar);
-            const Chord& phrase_chord = chords[(bar / 2 * 2) % 4];
             for (const MotifNote& m : motif) {
                 if (m.at != position) continue;
                 double length = std::min(m.length * step * 0.92, remaining);
-                std::vector<float> v = lead_note(phrase_chord.root + m.interval, length, s.brightness);
+                int note = scale_note(chord.degree + m.steps);
+                std::vector<float> v = lead_note(note, length, s.brightness);
                 mix.dry.add(frame_at(t), v, 0.16, 0.1);
                 mix.echo.add(frame_at(t), v, 0.09, -0.2);
                 mix.room.add(frame_at(t), v, 0.06, 0);
@@ -228,20 +241,34 @@ void render_section(Mix& mix, int index) {
 
 // ---- mixing ----------------------------------------------------------------------------
 
+// The level of the pumped bus at a frame: a dip after the latest kick, recovering in about
+// a quarter of a second.
+float duck_level(const std::vector<size_t>& kicks, size_t frame, size_t* next_kick) {
+    while (*next_kick < kicks.size() && kicks[*next_kick] <= frame) ++*next_kick;
+    if (*next_kick == 0) return 1.0f;
+    double since = double(frame - kicks[*next_kick - 1]) / rate;
+    return float(1 - 0.6 * std::exp(-since * 11));
+}
+
 AudioTrack master(Mix& mix, double fade_start, double fade_end) {
+    std::sort(mix.kicks.begin(), mix.kicks.end());
     stereo_delay(mix.echo, step * 3, 0.42);
     reverb(mix.room, 0.82, 0.35);
     const size_t n = mix.dry.frames();
-    std::vector<float> left(n), right(n);
+    // The finished mix is built in place of the dry bus.
+    std::vector<float>& left = mix.dry.left;
+    std::vector<float>& right = mix.dry.right;
     double peak = 1e-9;
     // A high-pass at about 14 Hz keeps the mix centred on zero.
     const double block = 0.998;
     double in_l = 0, in_r = 0, out_l = 0, out_r = 0;
+    size_t next_kick = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = i / rate;
         double fade = t < fade_start ? 1 : std::max(0.0, 1 - (t - fade_start) / (fade_end - fade_start));
-        double raw_l = mix.dry.left[i] + mix.echo.left[i] + mix.room.left[i] * 0.8;
-        double raw_r = mix.dry.right[i] + mix.echo.right[i] + mix.room.right[i] * 0.8;
+        float duck = duck_level(mix.kicks, i, &next_kick);
+        double raw_l = left[i] + mix.pumped.left[i] * duck + mix.echo.left[i] + mix.room.left[i] * 0.8;
+        double raw_r = right[i] + mix.pumped.right[i] * duck + mix.echo.right[i] + mix.room.right[i] * 0.8;
         out_l = raw_l - in_l + block * out_l;
         out_r = raw_r - in_r + block * out_r;
         in_l = raw_l;

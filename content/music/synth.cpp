@@ -247,38 +247,35 @@ void stereo_delay(Bus& bus, double seconds, double feedback) {
 }
 
 void reverb(Bus& bus, double size, double damping) {
-    // Four damped combs in parallel and two all-passes in series, per side with offset lengths.
+    // Four damped combs in parallel and two all-passes in series, per side with offset
+    // lengths, run sample by sample in place.
     static const int comb_lengths[4] = {1557, 1617, 1491, 1422};
     static const int allpass_lengths[2] = {556, 441};
     for (int side = 0; side < 2; ++side) {
         std::vector<float>& data = side == 0 ? bus.left : bus.right;
-        std::vector<float> wet(data.size(), 0.0f);
-        for (int c = 0; c < 4; ++c) {
-            size_t n = size_t(comb_lengths[c] + side * 23);
-            std::vector<float> line(n, 0.0f);
-            float filtered = 0;
-            size_t at = 0;
-            for (size_t i = 0; i < data.size(); ++i) {
-                float out = line[at];
-                filtered = float(out * (1 - damping) + filtered * damping);
-                line[at] = float(data[i] + filtered * size);
-                at = at + 1 == n ? 0 : at + 1;
-                wet[i] += out * 0.25f;
+        std::vector<float> combs[4], allpasses[2];
+        size_t comb_at[4] = {}, allpass_at[2] = {};
+        float filtered[4] = {};
+        for (int c = 0; c < 4; ++c) combs[c].assign(size_t(comb_lengths[c] + side * 23), 0.0f);
+        for (int a = 0; a < 2; ++a) allpasses[a].assign(size_t(allpass_lengths[a] + side * 23), 0.0f);
+        const float feedback = float(size), damp = float(damping);
+        for (size_t i = 0; i < data.size(); ++i) {
+            float in = data[i], wet = 0;
+            for (int c = 0; c < 4; ++c) {
+                float out = combs[c][comb_at[c]];
+                filtered[c] = out * (1 - damp) + filtered[c] * damp;
+                combs[c][comb_at[c]] = in + filtered[c] * feedback;
+                if (++comb_at[c] == combs[c].size()) comb_at[c] = 0;
+                wet += out * 0.25f;
             }
-        }
-        for (int a = 0; a < 2; ++a) {
-            size_t n = size_t(allpass_lengths[a] + side * 23);
-            std::vector<float> line(n, 0.0f);
-            size_t at = 0;
-            for (size_t i = 0; i < wet.size(); ++i) {
-                float delayed = line[at];
-                float in = wet[i];
-                line[at] = in + delayed * 0.5f;
-                wet[i] = delayed - in * 0.5f;
-                at = at + 1 == n ? 0 : at + 1;
+            for (int a = 0; a < 2; ++a) {
+                float delayed = allpasses[a][allpass_at[a]];
+                allpasses[a][allpass_at[a]] = wet + delayed * 0.5f;
+                wet = delayed - wet * 0.5f;
+                if (++allpass_at[a] == allpasses[a].size()) allpass_at[a] = 0;
             }
+            data[i] = wet;
         }
-        data = std::move(wet);
     }
 }
 
