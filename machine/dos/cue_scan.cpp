@@ -112,8 +112,8 @@ bool scan_sheet(const std::string& text, Sheet* sheet, std::string* reason) {
                 return fail("TRACK needs a number from 1 to 99 and a mode");
             if (!known_mode(upper(words[2]))) return fail("unknown track mode " + words[2]);
             if (result.files.empty()) return fail("TRACK before any FILE");
-            if (!result.tracks.empty() && number <= result.tracks.back().number)
-                return fail("track numbers must increase");
+            if (!result.tracks.empty() && number != result.tracks.back().number + 1)
+                return fail("track numbers must follow on from one another");
             result.tracks.push_back(SheetTrack{number, 0, 0});
         } else if (keyword == "INDEX") {
             int number;

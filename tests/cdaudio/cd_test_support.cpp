@@ -17,6 +17,7 @@
 #include "dos/dos_devices.h"
 #include "dos/rtl_state.h"
 #include "host/settings.h"
+#include "platform/rtl.h"
 #include "test_disc.h"
 
 void start_cd(const std::vector<uint32_t>& track_sectors, const std::string& settings_lines) {
@@ -30,6 +31,9 @@ void start_cd(const std::vector<uint32_t>& track_sectors, const std::string& set
     machine::clock::start(true);
     machine::rtl::reset();
     machine::dos::reset_devices();
+    // The lists live until the program ends; between the tests' runs they are released here.
+    heap_release(cd_device_list);
+    heap_release(cd_drive_letters);
     cd_drive_count = 0;
     cd_device_list = nullptr;
     cd_drive_letters = nullptr;

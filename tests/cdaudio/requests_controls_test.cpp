@@ -90,9 +90,11 @@ TEST(DeviceRequests, TrackInfoRequestsNameTheirTrackAndTheTableEndsWithTheLeadOu
     EXPECT_EQ(track, 4);
     EXPECT_EQ(disc_info.lowest_track, 1);
     EXPECT_EQ(disc_info.highest_track, 3);
-    EXPECT_EQ(track_table[3].start, red_book_of(show_disc[0] + show_disc[1]));
-    EXPECT_EQ(track_table[4].start, disc_info.lead_out);
-    EXPECT_EQ(redbook_to_frames(track_table[4].start) - redbook_to_frames(track_table[3].start),
+    // Copies of the packed fields, which a reference cannot bind to.
+    uint32_t track3_start = track_table[3].start, entry4_start = track_table[4].start, lead_out = disc_info.lead_out;
+    EXPECT_EQ(track3_start, red_book_of(show_disc[0] + show_disc[1]));
+    EXPECT_EQ(entry4_start, lead_out);
+    EXPECT_EQ(redbook_to_frames(entry4_start) - redbook_to_frames(track3_start),
               static_cast<int32_t>(show_disc[2]));
     EXPECT_EQ(toc_valid, 1);
 }
