@@ -93,9 +93,18 @@ Vec3 rotate_about(Vec3 v, Vec3 axis, double degrees) {
     return v * c + cross(k, v) * s + k * (dot(k, v) * (1 - c));
 }
 
+double reach_of(const Clump& clump) {
+    double reach = 0;
+    for (const Vec3& v : clump.vertices) reach = std::max(reach, length(v));
+    for (const Clump& child : clump.children) reach = std::max(reach, reach_of(child));
+    return reach;
+}
+
+// Projects and shades the front faces of a clump, its proto copies and its children; the
+// view stands three shape radii away so every shape fills its tile alike.
 void collect_faces(const Clump& clump, const Model& model, const std::function<Vec3(Vec3)>& place,
-                   std::vector<Face>& faces, int tile, int x0, int y0, int depth_level) {
-    const double view = 6.0, scale = tile / 3.4;
+                   std::vector<Face>& faces, int tile, int x0, int y0, double reach) {
+    const double view = 3 * reach, scale = tile * 0.31 / reach;
     Vec3 base = clump.colour ? *clump.colour : Vec3{0.25, 0.45, 0.95};
     for (const auto& polygon : clump.polygons) {
         std::vector<Vec3> world;
@@ -119,8 +128,8 @@ void collect_faces(const Clump& clump, const Model& model, const std::function<V
     for (const ProtoPlacement& copy : clump.proto_copies)
         collect_faces(*model.proto, model,
                       [&](Vec3 v) { return place(rotate_about(v, copy.axis, copy.degrees) + copy.offset); },
-                      faces, tile, x0, y0, depth_level + 1);
-    for (const Clump& child : clump.children) collect_faces(child, model, place, faces, tile, x0, y0, depth_level + 1);
+                      faces, tile, x0, y0, reach);
+    for (const Clump& child : clump.children) collect_faces(child, model, place, faces, tile, x0, y0, reach);
 }
 
 void fill_face(Canvas& canvas, const Face& face) {
@@ -142,7 +151,9 @@ void fill_face(Canvas& canvas, const Face& face) {
 
 void draw_shape(Canvas& canvas, const Model& model, int x0, int y0, int tile) {
     std::vector<Face> faces;
-    collect_faces(model.root, model, [](Vec3 v) { return v; }, faces, tile, x0, y0, 0);
+    double reach = std::max(reach_of(model.root), model.proto ? reach_of(*model.proto) : 0.0);
+    if (reach <= 0) return;
+    collect_faces(model.root, model, [](Vec3 v) { return v; }, faces, tile, x0, y0, reach);
     std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
     for (const Face& face : faces) fill_face(canvas, face);
 }
@@ -188,7 +199,7 @@ const Palette& palette_for_display(const std::string& name, const IndexedPicture
 }  // namespace
 
 bool write_contact_sheet(const std::string& path) {
-    Canvas canvas(1700, 2900, {24, 24, 32});
+    Canvas canvas(1700, 4000, {24, 24, 32});
     Layout layout{canvas};
     std::vector<PictureFile> pictures = picture_files();
     Palette scratch;
