@@ -196,6 +196,11 @@ TEST_F(FrameInput, ReadKeyGivesCharactersExtendedKeysAndNone) {
     EXPECT_EQ(last_key, 72 | 0x80);
     EXPECT_EQ(read_key(), 27);
     EXPECT_EQ(read_key(), 0);
+
+    // A zero byte whose scan code never comes.
+    machine::console::push_key(0);
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(last_key, 0);
 }
 
 }  // namespace
