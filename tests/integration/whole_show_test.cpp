@@ -119,6 +119,7 @@ TEST(WholeShow, RunsEveryPhaseInOrderAtItsMarksFadesAndExitsCleanly) {
     ShowRun run = run_show("complete", "");
     EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "") << "nothing is printed, and no file is left open";
+    EXPECT_EQ(run.result.err, "");
     ASSERT_FALSE(run.frames.empty());
     check_phase_order(run);
     check_marks(run);
@@ -149,6 +150,7 @@ TEST(WholeShow, EscapeFromTheScriptLeavesLaterPhasesFramelessAndExitsCleanly) {
 
         EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
         EXPECT_EQ(run.result.out, "") << "nothing is printed, and no file is left open";
+        EXPECT_EQ(run.result.err, "");
         ASSERT_FALSE(run.frames.empty());
         for (const LoggedFrame& f : run.frames)
             ASSERT_LE(f.phase, c.last_phase) << "frame " << f.number << " at tick " << f.ticks;
