@@ -1,4 +1,4 @@
-// The generated folder lives under the system's temporary directory and is removed at exit.
+// Helpers of the content tests.
 #include "content_test_support.h"
 
 #include <cstdio>
@@ -11,27 +11,12 @@
 
 namespace content_test {
 
-namespace {
-
-struct Folder {
-    std::string path;
-    Folder() {
-        char pattern[] = "/tmp/mode13-content-XXXXXX";
-        char* made = mkdtemp(pattern);
-        path = made ? made : "";
-        if (!path.empty() && !content::write_everything(path)) path.clear();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
-}  // namespace
-
 const std::string& generated_folder() {
-    static const Folder folder;
-    return folder.path;
+    static const std::string folder = [] {
+        std::string path = MODE13_RUN_DIR;
+        return std::filesystem::exists(path + "/" + content::disc_cue_name) ? path : std::string();
+    }();
+    return folder;
 }
 
 std::string run_command(const std::string& command, bool* ok) {

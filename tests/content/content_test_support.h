@@ -8,7 +8,8 @@
 
 namespace content_test {
 
-// A temporary folder holding everything the generator writes, made once per test run.
+// The folder the build generated the content into (the show's run folder); empty when its
+// files are missing.
 const std::string& generated_folder();
 // The standard output of a shell command; ok false when it could not run or failed.
 std::string run_command(const std::string& command, bool* ok);

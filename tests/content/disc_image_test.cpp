@@ -18,7 +18,7 @@ int sectors_for(double seconds) { return int(std::ceil(seconds * sample_rate / f
 
 class DiscImage : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(generated_folder().empty()) << "the generator could not write its folder"; }
+    void SetUp() override { ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content"; }
 };
 
 TEST_F(DiscImage, LibcueReadsTheTrackStartsMeant) {

@@ -36,7 +36,7 @@ class GeneratedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!have_program("convert") || !have_program("identify")) GTEST_SKIP() << "ImageMagick is not installed";
-        ASSERT_FALSE(generated_folder().empty()) << "the generator could not write its folder";
+        ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
     }
 };
 
