@@ -2,6 +2,7 @@
 #include "host/input_script.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -122,8 +123,9 @@ bool parse_input_script(const std::string& text, const std::string& name,
 }
 
 bool load_input_script(const std::string& path, std::string* error) {
+    std::error_code failed;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!std::filesystem::is_regular_file(path, failed) || !file) {
         *error = "mode13: MODE13_INPUT=" + path + " cannot be read";
         return false;
     }

@@ -60,11 +60,13 @@ TEST(InputScript, ProgramExits64OnAMalformedScriptNamingTheLine) {
     EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "nothing ran: " << result.output;
 }
 
-TEST(InputScript, AMissingScriptIsRefused) {
-    std::string error;
-    ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_INPUT=/nonexistent/keys.txt", &error));
-    EXPECT_FALSE(machine::start_machine(&error));
-    EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos) << error;
+TEST(InputScript, AScriptThatIsNoReadableFileIsRefused) {
+    for (std::string path : {std::string("/nonexistent/keys.txt"), host_test::scratch_folder("script-folder")}) {
+        std::string error;
+        ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_INPUT=" + path, &error));
+        EXPECT_FALSE(machine::start_machine(&error)) << path;
+        EXPECT_EQ(error, "mode13: MODE13_INPUT=" + path + " cannot be read");
+    }
 }
 
 TEST(InputScript, EventsArriveWhenTheClockReachesTheirTick) {
