@@ -21,7 +21,8 @@ constexpr uint8_t default_letter = 3;          // D:
 // Back to program start: the default extensions, one drive whose disc is read from the
 // settings' sheet on its first request, nothing playing, the logs empty.
 void reset();
-// The version the extensions report and their drive letters (0 = A:), in their order.
+// The version the extensions report and their drive letters (0 = A:), in their order; one
+// drive a letter, each empty until a disc is inserted.
 void configure(uint16_t version, const std::vector<uint8_t>& letters);
 
 // Puts the image of this sheet in the drive (an empty path: no disc). When `as_change`
