@@ -92,17 +92,18 @@ struct CeilingStepper {
     }
 };
 
-// The covered columns of successive rows: the same bounds as covered_span, stepped.
+// The covered columns of successive rows: the same bounds as covered_span, stepped. A
+// triangle has one or two edges on each side; an unused slot never binds. A horizontal edge
+// only decides the one row whose centres lie on it, so it narrows the rows instead.
 struct SpanWalker {
-    CeilingStepper left[3], right[3];
-    int lefts = 0, rights = 0;
-    // A horizontal edge decides whole rows: E = B, growing by 16 dx a row.
-    int64_t flat_value[3], flat_step[3], flat_dx[3];
-    int flats = 0;
+    CeilingStepper left[2], right[2];
     int64_t lo_limit, hi_limit;
+    int row_first, row_last;
 
-    SpanWalker(const TriangleSetup& s, int py) : lo_limit(s.column_first), hi_limit(int64_t(s.column_last) + 1) {
-        int64_t cy = int64_t(py) * 16 + 8;
+    SpanWalker(const TriangleSetup& s)
+        : lo_limit(s.column_first), hi_limit(int64_t(s.column_last) + 1), row_first(s.row_first), row_last(s.row_last) {
+        int lefts = 0, rights = 0;
+        int64_t cy = int64_t(row_first) * 16 + 8;
         for (int e = 0; e < 3; ++e) {
             int a = e, b = (e + 1) % 3;
             int64_t dx = s.X[b] - s.X[a], dy = s.Y[b] - s.Y[a];
@@ -111,26 +112,29 @@ struct SpanWalker {
                 left[lefts++].start(-B, -16 * dx, -16 * dy);
             } else if (dy > 0) {
                 right[rights++].start(B, 16 * dx, 16 * dy);
-            } else {
-                flat_value[flats] = B;
-                flat_step[flats] = 16 * dx;
-                flat_dx[flats++] = dx;
+            } else if (dx <= 0) {  // not a top edge: its own row of centres is outside
+                int64_t row = (s.Y[a] - 8) >> 4;
+                if (row * 16 + 8 == s.Y[a]) {
+                    if (row == row_first) ++row_first;
+                    if (row == row_last) --row_last;
+                }
             }
         }
+        for (; lefts < 2; ++lefts) left[lefts].start(INT64_MIN / 4, 0, 1);
+        for (; rights < 2; ++rights) right[rights].start(INT64_MAX / 4, 0, 1);
+        for (int r = s.row_first; r < row_first; ++r) next_row();
     }
     void span(int* first, int* end) const {
-        int64_t lo = lo_limit, hi = hi_limit;
-        for (int i = 0; i < lefts; ++i) lo = std::max(lo, left[i].value);
-        for (int i = 0; i < rights; ++i) hi = std::min(hi, right[i].value);
-        for (int i = 0; i < flats; ++i)
-            if (flat_value[i] < 0 || (flat_value[i] == 0 && flat_dx[i] <= 0)) hi = lo;
+        int64_t lo = std::max({lo_limit, left[0].value, left[1].value});
+        int64_t hi = std::min({hi_limit, right[0].value, right[1].value});
         *first = int(lo);
         *end = int(std::max(lo, hi));
     }
     void next_row() {
-        for (int i = 0; i < lefts; ++i) left[i].next();
-        for (int i = 0; i < rights; ++i) right[i].next();
-        for (int i = 0; i < flats; ++i) flat_value[i] += flat_step[i];
+        left[0].next();
+        left[1].next();
+        right[0].next();
+        right[1].next();
     }
 };
 
@@ -223,8 +227,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     bool affine = surface.texels && texels_spanned * (s.depth_ratio - 1) < 0.5f;
     uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
     touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
-    SpanWalker walker(s, s.row_first);
-    for (int py = s.row_first; py <= s.row_last; ++py, walker.next_row()) {
+    SpanWalker walker(s);
+    for (int py = walker.row_first; py <= walker.row_last; ++py, walker.next_row()) {
         int first, end;
         walker.span(&first, &end);
         int n = end - first;
@@ -241,8 +245,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         const float dz = s.ddx[0];
         if (!surface.texels) {
             const uint8_t colour = surface.colour;
-            for (int i = 0; i < n; ++i) {
-                float z = at[0] + dz * i;  // from the plane, so that long spans do not drift
+            float z = at[0];
+            for (int i = 0; i < n; ++i, z += dz) {
                 if (z > zb[i]) {
                     zb[i] = z;
                     out[i] = cmap[((light >> 16) << 8) + colour];
@@ -256,8 +260,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         if (affine) {
             uint32_t U = turns(s.base[4] + s.ddx[4] * fx + s.ddy[4] * fy);
             uint32_t V = turns(s.base[5] + s.ddx[5] * fx + s.ddy[5] * fy);
-            for (int i = 0; i < n; ++i) {
-                float z = at[0] + dz * i;
+            float z = at[0];
+            for (int i = 0; i < n; ++i, z += dz) {
                 if (z > zb[i]) {
                     zb[i] = z;
                     uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
