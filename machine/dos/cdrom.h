@@ -19,11 +19,15 @@ constexpr uint16_t default_version = 0x0217;  // 2.23
 constexpr uint8_t default_letter = 3;          // D:
 
 // Back to program start: the default extensions, one drive whose disc is read from the
-// settings' sheet on its first request, nothing playing, the logs empty.
+// settings' sheet on its first request, nothing playing, the request log empty.
 void reset();
 // The version the extensions report and their drive letters (0 = A:), in their order; one
 // drive a letter, each empty until a disc is inserted.
 void configure(uint16_t version, const std::vector<uint8_t>& letters);
+
+// The output starts again from clock frame 0, for a clock that starts again. Resetting the
+// drive leaves the output where it is, so that what was taken is never handed out twice.
+void reset_output();
 
 // Puts the image of this sheet in the drive (an empty path: no disc). When `as_change`
 // the driver answers the next request with an invalid-disk-change error, once.

@@ -61,7 +61,5 @@ private:
 std::vector<Drive>& drives();
 // Held by every request and by the sound output, which runs on its own thread.
 std::mutex& drive_mutex();
-// The sound output starts again from clock frame 0.
-void reset_output();
 
 }  // namespace machine::cdrom

@@ -65,7 +65,6 @@ void reset() {
     }
     first.change_unreported = fault_active("disc-changed");
     first.change_answers = first.change_unreported ? 1 : 0;
-    reset_output();
     clear_request_log();
     write_device_header();
 }

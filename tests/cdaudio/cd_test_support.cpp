@@ -31,6 +31,7 @@ void start_cd(const std::vector<uint32_t>& track_sectors, const std::string& set
     machine::clock::start(true);
     machine::rtl::reset();
     machine::dos::reset_devices();
+    machine::cdrom::reset_output();
     // The lists live until the program ends; between the tests' runs they are released here.
     heap_release(cd_device_list);
     heap_release(cd_drive_letters);

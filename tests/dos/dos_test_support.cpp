@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dos/cdrom.h"
 #include "dos/clock.h"
 #include "dos/conventional_memory.h"
 #include "dos/dos_devices.h"
@@ -13,6 +14,7 @@ void start_dos(const std::string& settings_lines) {
     machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n" + settings_lines, &error);
     machine::clock::start(true);
     machine::dos::reset_devices();
+    machine::cdrom::reset_output();
 }
 
 machine::RealModeCall multiplex(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t es) {
