@@ -106,7 +106,7 @@ void read_toc(int drive) {
     }
     // Tracks past 99 are beyond what an audio disc holds and beyond the table: ignored.
     int highest = disc_info.highest_track > 99 ? 99 : disc_info.highest_track;
-    if (disc_info.lowest_track <= highest) track_table[highest + 1].start = disc_info.lead_out;
+    track_table[highest + 1].start = disc_info.lead_out;
     for (int t = disc_info.lowest_track; t <= highest; ++t) {
         track_table[t].track = static_cast<uint8_t>(t);
         ioctl_input(drive, &track_table[t], sizeof track_table[t], control_track_info);
