@@ -1,0 +1,90 @@
+// The machine's own readers take every generated file: the 2D kit's PCX decoder gives back
+// the exact colour indices drawn, and the 3D kit reads every shape and texture with the
+// vertex counts, nesting and frame counts the show relies on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalogue.h"
+#include "content_test_support.h"
+#include "dos/rtl_state.h"
+#include "host/settings.h"
+#include "kit2d/display.h"
+#include "kit2d/pcx.h"
+#include "platform/kit3d.h"
+#include "shapes.h"
+
+using namespace content;
+using namespace content_test;
+
+namespace {
+
+TEST(MachineReads, ThePcxDecoderGivesTheIndicesDrawn) {
+    ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
+    for (const PictureFile& file : picture_files()) {
+        std::vector<uint8_t> bytes = read_bytes(generated_folder() + "/" + file.name);
+        machine::pcx::PcxInfo info{};
+        std::vector<uint8_t> indices;
+        ASSERT_TRUE(machine::pcx::decode_pcx(bytes.data(), bytes.size(), &info, &indices)) << file.name;
+        EXPECT_EQ(info.width, file.picture.image.width) << file.name;
+        EXPECT_EQ(info.height, file.picture.image.height) << file.name;
+        EXPECT_EQ(info.bits_per_pixel, 8) << file.name;
+        EXPECT_EQ(indices, file.picture.image.pixels) << file.name;
+    }
+}
+
+class KitReads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
+        std::string error;
+        ASSERT_TRUE(machine::load_settings_from("", &error)) << error;
+        machine::display::reset();
+        machine::rtl::reset();
+        previous_ = std::filesystem::current_path();
+        // The kit finds shapes and textures in the working directory, as the show runs.
+        std::filesystem::current_path(generated_folder());
+        open_3d_kit("DOS");
+    }
+    void TearDown() override {
+        close_3d_kit();
+        if (!previous_.empty()) std::filesystem::current_path(previous_);
+    }
+    std::filesystem::path previous_;
+};
+
+TEST_F(KitReads, EveryShapeAndTheMorphFormsVertexForVertex) {
+    for (const ShapeFile& file : shape_files()) {
+        Shape shape = read_shape(file.name.c_str());
+        EXPECT_NE(shape, Shape::none) << file.name;
+        if (file.name == "s8b.rwx" || file.name == "s8c.rwx" || file.name == "s8.rwx") {
+            EXPECT_EQ(shape_vertex_count(shape), int(file.model.root.vertices.size())) << file.name;
+            EXPECT_LE(shape_vertex_count(shape), morph_vertex_limit) << file.name;
+        }
+        destroy_shape(shape);
+    }
+}
+
+TEST_F(KitReads, TheRingsAreAChainOfFourFirstChildren) {
+    Shape rings = read_shape("5rings.rwx");
+    ASSERT_NE(rings, Shape::none);
+    Shape level = rings;
+    for (int depth = 1; depth <= 4; ++depth) {
+        level = first_child_shape(level);
+        ASSERT_NE(level, Shape::none) << "no ring at depth " << depth;
+        EXPECT_GT(shape_vertex_count(level), 0) << depth;
+    }
+    EXPECT_EQ(first_child_shape(level), Shape::none);
+    destroy_shape(rings);
+}
+
+TEST_F(KitReads, EveryTextureWithItsFrames) {
+    for (const TextureFile& file : texture_files()) {
+        Texture texture = read_texture(file.name.c_str());
+        ASSERT_NE(texture, Texture::none) << file.name;
+        EXPECT_EQ(texture_frame_count(texture), file.frames) << file.name;
+        destroy_texture(texture);
+    }
+}
+
+}  // namespace
