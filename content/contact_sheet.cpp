@@ -82,11 +82,6 @@ Vec3 turn(Vec3 v) {
     return {r.x, r.y * std::cos(b) - r.z * std::sin(b), r.y * std::sin(b) + r.z * std::cos(b)};
 }
 
-struct Placed {
-    Vec3 axis{0, 1, 0};
-    double degrees = 0;
-};
-
 Vec3 rotate_about(Vec3 v, Vec3 axis, double degrees) {
     Vec3 k = normalised(axis);
     double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);

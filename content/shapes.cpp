@@ -22,6 +22,7 @@ Clump torus(double big, double small, int around, int tube) {
             double b = j * 2 * M_PI / tube;
             double r = big + small * std::cos(b);
             c.vertices.push_back({r * std::cos(a), r * std::sin(a), small * std::sin(b)});
+            c.uvs.push_back({double(i) / around, double(j) / tube});
         }
     }
     for (int i = 0; i < around; ++i)
@@ -36,12 +37,17 @@ Clump torus(double big, double small, int around, int tube) {
 // position of each grid point comes from a function of (latitude 0..pi, longitude 0..2pi).
 // Vertex order: north pole, the rings from north to south, south pole.
 Clump lat_long(int rings, int around, const std::function<Vec3(double, double)>& at) {
+    // Texture coordinates wrap the grid once: u round the axis, v from pole to pole.
     Clump c;
     c.vertices.push_back(at(0, 0));
+    c.uvs.push_back({0.5, 0});
     for (int r = 1; r <= rings; ++r)
-        for (int i = 0; i < around; ++i)
+        for (int i = 0; i < around; ++i) {
             c.vertices.push_back(at(M_PI * r / (rings + 1), 2 * M_PI * i / around));
+            c.uvs.push_back({double(i) / around, double(r) / (rings + 1)});
+        }
     c.vertices.push_back(at(M_PI, 0));
+    c.uvs.push_back({0.5, 1});
     const int south = int(c.vertices.size()) - 1;
     auto ring = [around](int r, int i) { return 1 + (r - 1) * around + (i % around); };
     // Longitude runs from +x towards -z (seen from above, counter-clockwise about +y is
@@ -100,11 +106,6 @@ Clump spiked(const Clump& base, double base_radius, double height) {
         int apex = int(c.vertices.size()) - 1;
         for (int k = 0; k < 3; ++k) c.polygons.push_back({p[k], p[(k + 1) % 3], apex});
     }
-    return c;
-}
-
-Clump scaled(Clump c, double s) {
-    for (Vec3& v : c.vertices) v = v * s;
     return c;
 }
 
@@ -202,7 +203,7 @@ Model urchin() {
     // Every fourth triangle of the subdivided ball rises into a tall needle; the rest stay
     // as the ball's skin.
     Clump base = icosphere(1);
-    Clump c = scaled(base, 1.0);
+    Clump c = base;
     std::vector<std::vector<int>> polygons;
     for (size_t i = 0; i < base.polygons.size(); ++i) {
         const auto& p = base.polygons[i];

@@ -194,6 +194,13 @@ void render_section(Mix& mix, int index) {
         const int in_bar = n % steps_per_bar;
         const Chord& chord = chords[bar % 4];
         drum_step(mix, s, n, t, seed + uint32_t(n) * 7u);
+        // A snare roll through the last half bar leads into a section that opens with a crash.
+        const bool fill = s.drums != no_drums && index + 1 < section_count && sections[index + 1].crash &&
+                          end - start > 6 && end - t <= 8 * step;
+        if (fill) {
+            double rise = 1 - (end - t) / (8 * step);
+            mix.dry.add(frame_at(t), snare(seed + uint32_t(n)), 0.15 + 0.3 * rise, 0.1 * (n % 2 ? 1 : -1));
+        }
 
         double remaining = end - t;
         if (s.bass) {
