@@ -32,7 +32,8 @@ void Drive::load_if_pending() {
 uint64_t Drive::position(uint64_t now) const {
     if (playing && !played.empty()) {
         const PlaySegment& s = played.back();
-        return s.disc_from + (std::min(now, s.clock_end) - s.clock_begin);
+        uint64_t until = std::min(now, s.clock_end);
+        return until > s.clock_begin ? s.disc_from + (until - s.clock_begin) : s.disc_from;
     }
     return paused ? resume_frame : idle_frame;
 }
@@ -47,7 +48,10 @@ void Drive::update(uint64_t now) {
 }
 
 void Drive::begin_segment(uint64_t from_frame, uint64_t end_frame, uint64_t now) {
-    played.push_back(PlaySegment{now, now + (end_frame - from_frame), from_frame});
+    // Output already handed to the sound device stays as it was: the play starts after it,
+    // from its first frame.
+    uint64_t begin = this == &all_drives.front() ? std::max(now, output_position()) : now;
+    played.push_back(PlaySegment{begin, begin + (end_frame - from_frame), from_frame});
 }
 
 void Drive::end_segment(uint64_t now) {

@@ -61,5 +61,8 @@ private:
 std::vector<Drive>& drives();
 // Held by every request and by the sound output, which runs on its own thread.
 std::mutex& drive_mutex();
+// The clock frame up to which the first drive's output has been handed out. The sound
+// device pulls a little ahead of the clock, so a play begins no earlier than this.
+uint64_t output_position();
 
 }  // namespace machine::cdrom

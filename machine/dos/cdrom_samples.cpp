@@ -31,6 +31,8 @@ void render(Drive& drive, uint64_t from, int16_t* out, size_t frames) {
 
 void reset_output() { taken_until = 0; }
 
+uint64_t output_position() { return taken_until; }
+
 size_t take_samples(int16_t* out, size_t frames) {
     std::lock_guard<std::mutex> hold(drive_mutex());
     uint64_t now = clock_frame();

@@ -50,3 +50,19 @@ TEST(CdromSamples, PauseLeavesSilenceAndResumeContinuesWithTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CdromSamples, SoundDevicePullingAheadHearsThePlayFromItsFirstFrame) {
+    std::vector<uint32_t> tracks = {20, 30};
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("stream"), tracks) + "\n");
+    std::vector<int16_t> out(2 * 1024);
+    machine::cdrom::stream_samples(out.data(), 1024);  // ahead of the clock, which is at 0
+    for (int16_t v : out) ASSERT_EQ(v, 0);
+    drive_request(play_request(0, tracks[0], tracks[1]));
+    machine::clock::charge_us(10000);
+    machine::cdrom::stream_samples(out.data(), 1024);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(out[2 * i], test_sample(2, i, 0)) << i;
+}
+
+}  // namespace
