@@ -14,11 +14,16 @@ namespace {
 size_t frames_for(double seconds) { return size_t(std::max(0.0, seconds) * rate); }
 
 // Chamberlin state-variable low-pass: cheap, stable for cutoffs below a sixth of the rate.
+// Voices retune it every `control_step` samples, fast enough for any sweep they make.
+constexpr size_t control_step = 16;
+
 struct LowPass {
-    double low = 0, band = 0;
-    double run(double in, double cutoff, double resonance) {
-        double f = 2 * std::sin(M_PI * std::min(cutoff, rate / 6) / rate);
-        double q = 1.0 / std::max(resonance, 0.5);
+    double low = 0, band = 0, f = 0, q = 1;
+    void tune(double cutoff, double resonance) {
+        f = 2 * std::sin(M_PI * std::min(cutoff, rate / 6) / rate);
+        q = 1.0 / std::max(resonance, 0.5);
+    }
+    double run(double in) {
         low += f * band;
         double high = in - low - q * band;
         band += f * high;
@@ -79,13 +84,14 @@ std::vector<float> snare(uint32_t seed) {
     std::vector<float> out(frames_for(0.26));
     double prev = 0;
     LowPass tone_filter;
+    tone_filter.tune(7000, 0.7);
     for (size_t i = 0; i < out.size(); ++i) {
         double t = i / rate;
         double n = noise.range(-1, 1);
         double high = n - prev;
         prev = n;
         double tone = std::sin(2 * M_PI * 190 * t) * std::exp(-t * 22) * 0.6;
-        double rattle = tone_filter.run(high, 7000, 0.7) * std::exp(-t * 15);
+        double rattle = tone_filter.run(high) * std::exp(-t * 15);
         out[i] = float(tone + rattle * 1.1);
     }
     return out;
@@ -95,6 +101,7 @@ std::vector<float> clap(uint32_t seed) {
     Random noise(seed);
     std::vector<float> out(frames_for(0.22));
     LowPass filter;
+    filter.tune(900, 0.7);
     for (size_t i = 0; i < out.size(); ++i) {
         double t = i / rate;
         // Three quick bursts, then the tail.
@@ -105,7 +112,7 @@ std::vector<float> clap(uint32_t seed) {
         }
         double tail = t > 0.022 ? std::exp(-(t - 0.022) * 18) : 0;
         double n = noise.range(-1, 1);
-        out[i] = float((n - filter.run(n, 900, 0.7)) * std::max(bursts, tail));
+        out[i] = float((n - filter.run(n)) * std::max(bursts, tail));
     }
     return out;
 }
@@ -114,14 +121,16 @@ std::vector<float> hat(bool open, uint32_t seed) {
     Random noise(seed);
     std::vector<float> out(frames_for(open ? 0.32 : 0.07));
     double p1 = 0, p2 = 0;
+    const double decay = std::exp(-(open ? 11 : 70) / rate);
+    double level = 0.45;
     for (size_t i = 0; i < out.size(); ++i) {
-        double t = i / rate;
         double n = noise.range(-1, 1);
         double h1 = n - p1;  // two differences: a steep high-pass
         p1 = n;
         double h2 = h1 - p2;
         p2 = h1;
-        out[i] = float(h2 * 0.45 * std::exp(-t * (open ? 11 : 70)));
+        out[i] = float(h2 * level);
+        level *= decay;
     }
     return out;
 }
@@ -147,7 +156,8 @@ std::vector<float> riser(double seconds, uint32_t seed) {
     for (size_t i = 0; i < out.size(); ++i) {
         double k = double(i) / out.size();
         double n = noise.range(-1, 1);
-        out[i] = float(filter.run(n, 300 + 7000 * k * k, 2.0) * k * k * 0.7);
+        if (i % control_step == 0) filter.tune(300 + 7000 * k * k, 2.0);
+        out[i] = float(filter.run(n) * k * k * 0.7);
     }
     return out;
 }
@@ -165,8 +175,8 @@ std::vector<float> bass_note(int midi_note, double seconds, double brightness) {
         p2 -= std::floor(p2);
         sub += f / 2 / rate;
         double raw = 0.5 * (saw(p1, f / rate) + saw(p2, f * 1.004 / rate));
-        double cutoff = 120 + (500 + 1800 * brightness) * std::exp(-t * 9);
-        double v = filter.run(raw, cutoff, 1.8) + 0.55 * std::sin(2 * M_PI * sub);
+        if (i % control_step == 0) filter.tune(120 + (500 + 1800 * brightness) * std::exp(-t * 9), 1.8);
+        double v = filter.run(raw) + 0.55 * std::sin(2 * M_PI * sub);
         out[i] = float(v * envelope(t, 0.004, seconds, 0.05));
     }
     return out;
@@ -188,8 +198,8 @@ std::vector<float> pad_note(int midi_note, double seconds, double brightness) {
             phase[k] -= std::floor(phase[k]);
             v += saw(phase[k], step);
         }
-        double cutoff = 500 + 2600 * brightness * (0.8 + 0.2 * std::sin(t * 1.7));
-        out[i] = float(filter.run(v / 3, cutoff, 0.9) * envelope(t, 0.25, seconds, release));
+        if (i % control_step == 0) filter.tune(500 + 2600 * brightness * (0.8 + 0.2 * std::sin(t * 1.7)), 0.9);
+        out[i] = float(filter.run(v / 3) * envelope(t, 0.25, seconds, release));
     }
     return out;
 }
@@ -201,7 +211,8 @@ std::vector<float> pluck(int midi_note, double seconds, double brightness) {
     std::vector<double> line(period);
     Random noise(uint32_t(midi_note) * 977u + 13u);
     LowPass shaper;
-    for (double& s : line) s = shaper.run(noise.range(-1, 1), 1500 + 6000 * brightness, 0.7);
+    shaper.tune(1500 + 6000 * brightness, 0.7);
+    for (double& s : line) s = shaper.run(noise.range(-1, 1));
     std::vector<float> out(frames_for(seconds + 0.2));
     size_t at = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -230,8 +241,8 @@ std::vector<float> lead_note(int midi_note, double seconds, double brightness) {
         phase2 += step * 1.003;
         phase2 -= std::floor(phase2);
         double pulse = (phase < 0.42 ? 1.0 : -1.0) * 0.6 + saw(phase2, step) * 0.5;
-        double cutoff = 900 + 3600 * brightness * (0.55 + 0.45 * std::exp(-t * 5));
-        out[i] = float(filter.run(pulse, cutoff, 1.3) * envelope(t, 0.01, seconds, release));
+        if (i % control_step == 0) filter.tune(900 + 3600 * brightness * (0.55 + 0.45 * std::exp(-t * 5)), 1.3);
+        out[i] = float(filter.run(pulse) * envelope(t, 0.01, seconds, release));
     }
     return out;
 }
