@@ -87,6 +87,10 @@ void render_scene(Scene scene);             // into the camera being updated
 // ---- shapes --------------------------------------------------------------------------
 
 // Reads a shape script found along the kit's search path; none when it cannot be read.
+// The search path is the working directory; names are bare file names (no '/', '\', ':' or
+// ".."), in read_shape, read_texture and in the scripts, where a texture name without an
+// extension gets ".bmp". Polygons that face the camera wind counter-clockwise as it sees
+// them; solid polygons facing away are not drawn.
 Shape read_shape(const char* name);
 void destroy_shape(Shape shape);  // its children go with it
 // A new shape in no scene with its own copy of geometry, materials and transforms.
