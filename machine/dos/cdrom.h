@@ -15,11 +15,9 @@ struct Disc;
 
 namespace machine::cdrom {
 
-constexpr uint16_t default_version = 0x0217;  // 2.23
-constexpr uint8_t default_letter = 3;          // D:
-
-// Back to program start: the default extensions, one drive whose disc is read from the
-// settings' sheet on its first request, nothing playing, the request log empty.
+// Back to program start: the extensions' version and drive letters from the settings, the
+// first drive's disc read from the settings' sheet on its first request (the others
+// empty), nothing playing, the request log empty.
 void reset();
 // The version the extensions report and their drive letters (0 = A:), in their order; one
 // drive a letter, each empty until a disc is inserted.

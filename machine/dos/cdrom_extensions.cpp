@@ -11,8 +11,8 @@ namespace machine::cdrom {
 
 namespace {
 
-uint16_t version = default_version;
-std::vector<uint8_t> letters{default_letter};
+uint16_t version = 0;
+std::vector<uint8_t> letters;
 
 constexpr uint16_t invalid_function = 0x0001;
 constexpr uint16_t invalid_drive = 0x000F;
@@ -52,12 +52,13 @@ void configure(uint16_t new_version, const std::vector<uint8_t>& new_letters) {
 
 void reset() {
     std::lock_guard<std::mutex> hold(drive_mutex());
-    version = default_version;
-    letters = {default_letter};
+    version = static_cast<uint16_t>(settings().cd_version);
+    letters.clear();
+    for (char letter : settings().cd_drives) letters.push_back(static_cast<uint8_t>(letter - 'A'));
     long forced;
     if (fault_value("cd-version", &forced)) version = static_cast<uint16_t>(forced);
     drives().clear();
-    drives().resize(1);
+    drives().resize(letters.size());
     Drive& first = drives()[0];
     if (!fault_active("no-disc")) {
         first.sheet = settings().disc;

@@ -2,6 +2,8 @@
 // mistake is reported before the show starts instead of silently meaning the default.
 #include "host/settings.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -67,6 +69,32 @@ bool parse_time(const std::string& text, int* seconds) {
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return false;
     if (text.size() != 8 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     *seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+// "2.23" as the CD-ROM extensions report it: 2 in the high byte, 23 in the low.
+bool parse_cd_version(const std::string& text, int* version) {
+    int major, minor;
+    char tail;
+    size_t dot = text.find('.');
+    if (dot == std::string::npos || text.size() - dot != 3) return false;
+    if (std::sscanf(text.c_str(), "%3d.%2d%c", &major, &minor, &tail) != 2) return false;
+    if (major < 0 || major > 255 || minor < 0 || minor > 99) return false;
+    *version = major << 8 | minor;
+    return true;
+}
+
+// "D", "DE" or "D,E": distinct letters A to Z, kept upper case in their order.
+bool parse_drive_letters(const std::string& text, std::string* letters) {
+    std::string result;
+    for (char c : text) {
+        if (c == ',') continue;
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (letter < 'A' || letter > 'Z' || result.find(letter) != std::string::npos) return false;
+        result += letter;
+    }
+    if (result.empty()) return false;
+    *letters = result;
     return true;
 }
 
@@ -146,6 +174,14 @@ bool load(const Lookup& get, std::string* error) {
 
     std::string disc = value_of("MODE13_DISC");
     if (!disc.empty()) s.disc = disc;
+
+    std::string cd_version = value_of("MODE13_CD_VERSION");
+    if (!cd_version.empty() && !parse_cd_version(cd_version, &s.cd_version))
+        return bad("MODE13_CD_VERSION", cd_version, "major.minor with two minor digits, e.g. 2.23");
+    std::string cd_drives = value_of("MODE13_CD_DRIVES");
+    if (!cd_drives.empty() && !parse_drive_letters(cd_drives, &s.cd_drives))
+        return bad("MODE13_CD_DRIVES", cd_drives, "distinct drive letters, e.g. D or D,E");
+
     s.frame_log = value_of("MODE13_FRAME_LOG");
     s.record = value_of("MODE13_RECORD");
 

@@ -17,6 +17,8 @@ struct Settings {
     std::string input_script;     // MODE13_INPUT
     bool sound = true;            // MODE13_SOUND
     std::string disc = "mode13.cue";  // MODE13_DISC
+    int cd_version = 0x0217;      // MODE13_CD_VERSION "2.23": major in the high byte, minor in the low
+    std::string cd_drives = "D";  // MODE13_CD_DRIVES: the CD-ROM drive letters, in order
     std::string frame_log;        // MODE13_FRAME_LOG
     std::string record;           // MODE13_RECORD
     std::string faults;           // MODE13_FAULT, comma-separated

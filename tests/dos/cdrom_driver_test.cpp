@@ -5,6 +5,7 @@
 #include "dos/clock.h"
 #include "dos/conventional_memory.h"
 #include "dos_test_support.h"
+#include "host/settings.h"
 #include "test_disc.h"
 
 namespace {
@@ -173,6 +174,30 @@ TEST(CdromDriver, QChannelGivesTrackAndIndexInBcdAndTimesInBinary) {
     EXPECT_EQ(q[8], absolute >> 16 & 0xFF);
     EXPECT_EQ(q[9], absolute >> 8 & 0xFF);
     EXPECT_EQ(q[10], absolute & 0xFF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CdromExtensions, VersionAndDriveLettersComeFromTheSettings) {
+    start_dos("MODE13_CD_VERSION=2.10\nMODE13_CD_DRIVES=e,D,G\n");
+    EXPECT_EQ(multiplex(0x150C).ebx & 0xFFFF, 0x020Au);
+    EXPECT_EQ(multiplex(0x1500).ebx & 0xFFFF, 3u);
+    multiplex(0x150D, 0, 0, 0x3000);
+    const uint8_t* letters = machine::conventional::at(0x3000 * 16);
+    EXPECT_EQ(letters[0], 'E' - 'A');
+    EXPECT_EQ(letters[1], 'D' - 'A');
+    EXPECT_EQ(letters[2], 'G' - 'A');
+}
+
+TEST(CdromExtensions, MalformedVersionOrLettersAreRefusedSettings) {
+    for (const char* line : {"MODE13_CD_VERSION=2.3", "MODE13_CD_VERSION=2", "MODE13_CD_VERSION=300.10",
+                             "MODE13_CD_VERSION=2.1x", "MODE13_CD_DRIVES=DD", "MODE13_CD_DRIVES=D1", "MODE13_CD_DRIVES=,"}) {
+        std::string error;
+        EXPECT_FALSE(machine::load_settings_from(line, &error)) << line;
+        EXPECT_NE(error.find(std::string(line).substr(0, std::string(line).find('='))), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dos/cdrom.h"
+#include "host/settings.h"
 #include "dos/conventional_memory.h"
 #include "dos/dpmi_host.h"
 #include "dos/flat_memory.h"
@@ -115,7 +115,7 @@ TEST(Dpmi, RealModeCallRunsTheInterruptAndReturnsItsFlags) {
     segs.es = flat_data_selector();
     protected_mode_interrupt(0x31, regs, segs);
     ASSERT_EQ(regs.carry, 0u);
-    EXPECT_EQ(call.ebx & 0xFFFF, machine::cdrom::default_version);
+    EXPECT_EQ(call.ebx & 0xFFFF, static_cast<uint32_t>(machine::settings().cd_version));
     ASSERT_EQ(machine::dpmi::call_log().size(), 1u);
     EXPECT_EQ(machine::dpmi::call_log()[0][28], 0x0C) << "EAX's low byte as it arrived";
 
