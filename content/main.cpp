@@ -4,7 +4,9 @@
 //   mode13-content FOLDER [--contact-sheet SHEET.png]
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "catalogue.h"
 #include "contact_sheet.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n");
         return 2;
     }
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);  // a new folder is made, as users expect
     if (!content::write_everything(folder)) return 1;
     if (!sheet.empty() && !content::write_contact_sheet(sheet)) {
         std::fprintf(stderr, "mode13-content: cannot write %s\n", sheet.c_str());
