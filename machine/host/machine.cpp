@@ -11,6 +11,7 @@
 #include "host/input_script.h"
 #include "host/png_recorder.h"
 #include "host/settings.h"
+#include "host/sound_recorder.h"
 #include "host/window.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
@@ -37,7 +38,9 @@ bool start_machine(std::string* error) {
         return false;
     }
     if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
-    if (!s.record.empty() && !host::start_png_recorder(s.record, error)) {
+    if (!s.record.empty() && (!host::start_png_recorder(s.record, error) ||
+                              !host::start_sound_recorder(s.record + "sound.wav", error))) {
+        host::stop_png_recorder();
         host::stop_frame_log();
         return false;
     }
@@ -56,6 +59,7 @@ void stop_machine() {
     running = false;
     host::stop_audio();
     host::close_window();
+    host::stop_sound_recorder();
     host::stop_png_recorder();
     host::stop_frame_log();
     clock::set_read_observer(nullptr);

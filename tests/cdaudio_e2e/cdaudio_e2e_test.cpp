@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -235,6 +236,61 @@ TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
     n = std::min<size_t>(n, 44100);
     ASSERT_GT(n, 4410u) << "at least a tenth of a second played";
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(heard[first_heard + i], image[first_in_track + i]) << i;
+}
+
+// The samples of a WAVE file's data chunk (16-bit stereo, interleaved).
+std::vector<int16_t> wave_samples(const std::string& file) {
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (file.compare(at, 4, "data") == 0)
+            return samples_of(file.substr(at + 8, std::min<size_t>(size, file.size() - at - 8)));
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+TEST(CdAudioProgram, HeadlessRecordingTakesTrack3FromTheResumeAndNothingBefore) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    fs::path record = scratch() / "record";
+    fs::remove_all(record);
+    fs::path log = scratch() / "frames.log";
+    ProgramRun run = run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual",
+                                  "MODE13_RECORD=" + record.string() + "/", "MODE13_FRAME_LOG=" + log.string(),
+                                  "MODE13_INPUT=" + escape_at(400)});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    // The timeline resumes the track, waits 97 ticks, takes its origin and waits 20 more:
+    // phase 1's first frame tells when the resume was.
+    std::istringstream frames(read_whole(log));
+    unsigned number = 0, ticks = 0, phase = 0, first_phase1_ticks = 0;
+    std::string hash;
+    while (frames >> number >> ticks >> phase >> hash)
+        if (phase == 1) { first_phase1_ticks = ticks; break; }
+    ASSERT_GE(first_phase1_ticks, 117u);
+    double resumed_at = (first_phase1_ticks - 117) / 100.0;
+
+    std::vector<int16_t> taken = wave_samples(read_whole(record / "sound.wav"));
+    std::string sheet = read_whole(fs::path(MODE13_RUN_DIR) / "mode13.cue");
+    size_t at = sheet.find("TRACK 03");
+    ASSERT_NE(at, std::string::npos);
+    int m = 0, s = 0, f = 0;
+    ASSERT_EQ(std::sscanf(sheet.c_str() + sheet.find("INDEX 01", at), "INDEX 01 %d:%d:%d", &m, &s, &f), 3);
+    std::vector<int16_t> image = samples_of(read_whole(fs::path(MODE13_RUN_DIR) / "mode13.bin"));
+    size_t track3 = static_cast<size_t>((m * 60 + s) * 75 + f) * 588 * 2;
+    ASSERT_LT(track3 + 44100 * 2, image.size());
+
+    // Where the track's first two seconds stand in the recording.
+    auto start = std::search(taken.begin(), taken.end(), image.begin() + track3,
+                             image.begin() + track3 + 2 * 44100 * 2);
+    ASSERT_NE(start, taken.end()) << "track 3 from its start is not in the recording";
+    size_t start_sample = static_cast<size_t>(start - taken.begin());
+    EXPECT_EQ(start_sample % 2, 0u) << "left and right swapped";
+    for (size_t i = 0; i < start_sample; ++i) ASSERT_EQ(taken[i], 0) << "sound before the resume, sample " << i;
+    EXPECT_NEAR(start_sample / 2 / 44100.0, resumed_at, 0.03);
+    // The recording runs on with the track until Escape at 4 s.
+    EXPECT_GT(taken.size() - start_sample, size_t{3 * 44100 * 2});
 }
 
 }  // namespace
