@@ -22,13 +22,16 @@ void palette_rgb8(int index, int out[3]) {
     }
 }
 
+// One spare row below level 0 and above the last level, copies of their neighbours, so that
+// a level stepped along a span may stray by one without leaving the table.
 struct ColourMap {
-    uint8_t table[light_levels * 256];
+    uint8_t table[(light_levels + 2) * 256];
+    uint8_t* levels = table + 256;
     ColourMap() {
         for (int level = 0; level < light_levels; ++level) {
             double f = double(level) / full_light_level;
             for (int index = 0; index < 256; ++index) {
-                uint8_t& out = table[level * 256 + index];
+                uint8_t& out = levels[level * 256 + index];
                 if (index < first_ramp_colour || index > last_ramp_colour) {
                     out = uint8_t(index);  // black stays black; colours not the kit's are left alone
                     continue;
@@ -56,6 +59,8 @@ struct ColourMap {
                 out = uint8_t(best);
             }
         }
+        std::copy(levels, levels + 256, table);
+        std::copy(levels + (light_levels - 1) * 256, levels + light_levels * 256, levels + light_levels * 256);
     }
 };
 
@@ -63,7 +68,7 @@ struct ColourMap {
 
 const uint8_t* colour_map() {
     static const ColourMap map;
-    return map.table;
+    return map.levels;
 }
 
 uint8_t nearest_kit_colour(int red, int green, int blue) {

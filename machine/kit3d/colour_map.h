@@ -9,7 +9,8 @@ namespace machine::kit3d {
 constexpr int light_levels = 64;
 constexpr int full_light_level = 32;
 
-// light_levels rows of 256 entries; built once, from the kit's palette.
+// light_levels rows of 256 entries (row -1 and row light_levels exist too, as copies of their
+// neighbours); built once, from the kit's palette.
 const uint8_t* colour_map();
 
 // The kit colour (0 black or 1..209) nearest to an 8-bit red, green, blue.

@@ -21,7 +21,7 @@ float attribute(const RasterVertex& v, int i) {
         case 0: return v.inverse_depth;
         case 1: return v.u_over_depth;
         case 2: return v.v_over_depth;
-        case 3: return v.light;
+        case 3: return std::clamp(v.light, 0.5f, light_levels - 0.5f);
         case 4: return v.u_over_depth / v.inverse_depth;
         default: return v.v_over_depth / v.inverse_depth;
     }
@@ -31,15 +31,13 @@ float attribute(const RasterVertex& v, int i) {
 // outside 0..1 wrap (negative ones too, in two's complement). Coordinates beyond +-30000
 // turns are held there.
 uint32_t turns(float u) {
-    float scaled = u * 65536.0f;
-    if (!(scaled > -1.9e9f)) scaled = -1.9e9f;  // also NaN
-    if (scaled > 1.9e9f) scaled = 1.9e9f;
+    float scaled = std::min(std::max(-1.9e9f, u * 65536.0f), 1.9e9f);  // NaN becomes -1.9e9
     return uint32_t(int32_t(scaled));
 }
 
 // The light level in 16.16, kept inside the colour map with room for the rounding of a step.
 int32_t light_fixed(float level) {
-    return int32_t(std::clamp(level, 0.01f, float(light_levels) - 0.01f) * 65536.0f);
+    return int32_t(std::min(std::max(0.01f, level), float(light_levels) - 0.01f) * 65536.0f);  // NaN: 0.01
 }
 
 int64_t snap(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
@@ -92,49 +90,38 @@ struct CeilingStepper {
     }
 };
 
-// The covered columns of successive rows: the same bounds as covered_span, stepped. A
-// triangle has one or two edges on each side; an unused slot never binds. A horizontal edge
-// only decides the one row whose centres lie on it, so it narrows the rows instead.
-struct SpanWalker {
-    CeilingStepper left[2], right[2];
-    int64_t lo_limit, hi_limit;
-    int row_first, row_last;
+// One side of the triangle, row by row: the ceiling of the crossing of its edge with the row
+// of pixel centres. A side has one or two edges; where it has two, the lower one takes over
+// below the vertex they share (there both give the same bound). The same bounds as
+// covered_span, stepped instead of divided.
+struct SideWalker {
+    struct Edge {
+        int64_t dx, dy, x, y;  // the edge's start and direction, 1/16 pixel
+    };
+    Edge edges[2];
+    int count = 0;
+    bool left = true;
+    int switch_row = INT32_MAX;  // the row from which edges[1] holds
+    CeilingStepper stepper;
 
-    SpanWalker(const TriangleSetup& s)
-        : lo_limit(s.column_first), hi_limit(int64_t(s.column_last) + 1), row_first(s.row_first), row_last(s.row_last) {
-        int lefts = 0, rights = 0;
-        int64_t cy = int64_t(row_first) * 16 + 8;
-        for (int e = 0; e < 3; ++e) {
-            int a = e, b = (e + 1) % 3;
-            int64_t dx = s.X[b] - s.X[a], dy = s.Y[b] - s.Y[a];
-            int64_t B = dx * (cy - s.Y[a]) - dy * (8 - s.X[a]);  // grows by 16 dx a row
-            if (dy < 0) {
-                left[lefts++].start(-B, -16 * dx, -16 * dy);
-            } else if (dy > 0) {
-                right[rights++].start(B, 16 * dx, 16 * dy);
-            } else if (dx <= 0) {  // not a top edge: its own row of centres is outside
-                int64_t row = (s.Y[a] - 8) >> 4;
-                if (row * 16 + 8 == s.Y[a]) {
-                    if (row == row_first) ++row_first;
-                    if (row == row_last) --row_last;
-                }
-            }
+    void start_at(const Edge& e, int py) {
+        int64_t B = e.dx * (int64_t(py) * 16 + 8 - e.y) - e.dy * (8 - e.x);  // grows by 16 dx a row
+        if (left) stepper.start(-B, -16 * e.dx, -16 * e.dy);
+        else stepper.start(B, 16 * e.dx, 16 * e.dy);
+    }
+    void begin(int row_first) {
+        if (count == 2) {
+            // The upper edge ends at the shared vertex, the lowest y of the lower edge.
+            if (std::min(edges[1].y, edges[1].y + edges[1].dy) < std::min(edges[0].y, edges[0].y + edges[0].dy))
+                std::swap(edges[0], edges[1]);
+            int64_t shared_y = std::max(edges[0].y, edges[0].y + edges[0].dy);
+            switch_row = int(((shared_y - 8) >> 4) + 1);
         }
-        for (; lefts < 2; ++lefts) left[lefts].start(INT64_MIN / 4, 0, 1);
-        for (; rights < 2; ++rights) right[rights].start(INT64_MAX / 4, 0, 1);
-        for (int r = s.row_first; r < row_first; ++r) next_row();
+        start_at(count == 2 && row_first >= switch_row ? edges[1] : edges[0], row_first);
     }
-    void span(int* first, int* end) const {
-        int64_t lo = std::max({lo_limit, left[0].value, left[1].value});
-        int64_t hi = std::min({hi_limit, right[0].value, right[1].value});
-        *first = int(lo);
-        *end = int(std::max(lo, hi));
-    }
-    void next_row() {
-        left[0].next();
-        left[1].next();
-        right[0].next();
-        right[1].next();
+    int64_t at_row(int py) {
+        if (py == switch_row) start_at(edges[1], py);
+        return stepper.value;
     }
 };
 
@@ -225,77 +212,91 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // texels spanned times the relative change of depth: keep that under 1/8 texel.
     float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
     bool affine = surface.texels && texels_spanned * (s.depth_ratio - 1) < 0.5f;
-    uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
     touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
-    SpanWalker walker(s);
-    for (int py = walker.row_first; py <= walker.row_last; ++py, walker.next_row()) {
-        int first, end;
-        walker.span(&first, &end);
-        int n = end - first;
+
+    SideWalker lefts, rights;
+    rights.left = false;
+    int row_first = s.row_first, row_last = s.row_last;
+    for (int e = 0; e < 3; ++e) {
+        int a = e, b = (e + 1) % 3;
+        SideWalker::Edge edge{s.X[b] - s.X[a], s.Y[b] - s.Y[a], s.X[a], s.Y[a]};
+        if (edge.dy < 0) {
+            lefts.edges[lefts.count++] = edge;
+        } else if (edge.dy > 0) {
+            rights.edges[rights.count++] = edge;
+        } else if (edge.dx <= 0) {  // a horizontal edge that is not a top edge: its row is outside
+            int64_t row = (edge.y - 8) >> 4;
+            if (row * 16 + 8 == edge.y) {
+                if (row == row_first) ++row_first;
+                if (row == row_last) --row_last;
+            }
+        }
+    }
+    if (row_first > row_last) return;
+    lefts.begin(row_first);
+    rights.begin(row_first);
+
+    const int attributes = affine ? 6 : 4;
+    const float dz = s.ddx[0];
+    const int32_t light_step = int32_t(std::min(std::max(-float(light_levels), s.ddx[3]), float(light_levels)) * 65536.0f);
+    const uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
+    const uint8_t* texels = surface.texels;
+    const uint32_t w = uint32_t(surface.width), h = uint32_t(surface.height);
+
+    for (int py = row_first; py <= row_last; ++py) {
+        int64_t lo = std::max<int64_t>(s.column_first, lefts.at_row(py));
+        int64_t hi = std::min<int64_t>(int64_t(s.column_last) + 1, rights.at_row(py));
+        lefts.stepper.next();
+        rights.stepper.next();
+        int first = int(lo), n = int(hi - lo);
         if (n <= 0) continue;
-        float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        float at[4] = {};
-        for (int a = 0; a < 4; ++a)
-            if (a == 0 || a == 3 || !affine) at[a] = s.base[a] + s.ddx[a] * fx + s.ddy[a] * fy;
+        // Each row's start from the planes themselves, as the reference computes every pixel.
+        float at[6];
+        const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
+        for (int a = 0; a < attributes; ++a) at[a] = s.base[a] + s.ddx[a] * fx + s.ddy[a] * fy;
         uint8_t* out = target.picture + py * target.pitch + first;
         float* zb = target.depth + py * target.depth_pitch + first;
-        int32_t light = light_fixed(at[3]);
-        int32_t light_end = light_fixed(at[3] + s.ddx[3] * (n - 1));
-        int32_t light_step = int32_t(float(light_end - light) * reciprocals.of[std::min(n - 1, 511)]);
-        const float dz = s.ddx[0];
-        if (!surface.texels) {
+        // The vertices' levels lie inside the map, so the span's stay within a row of it.
+        int32_t light = int32_t(std::min(std::max(0.0f, at[3]), float(light_levels) - 0.01f) * 65536.0f);  // NaN: 0
+        float z = at[0];
+        if (!texels) {
             const uint8_t colour = surface.colour;
-            float z = at[0];
-            for (int i = 0; i < n; ++i, z += dz) {
+            for (int i = 0; i < n; ++i, z += dz, light += light_step)
                 if (z > zb[i]) {
                     zb[i] = z;
                     out[i] = cmap[((light >> 16) << 8) + colour];
                 }
-                light += light_step;
-            }
             continue;
         }
-        const uint8_t* texels = surface.texels;
-        const uint32_t w = uint32_t(surface.width), h = uint32_t(surface.height);
         if (affine) {
-            uint32_t U = turns(s.base[4] + s.ddx[4] * fx + s.ddy[4] * fy);
-            uint32_t V = turns(s.base[5] + s.ddx[5] * fx + s.ddy[5] * fy);
-            float z = at[0];
-            for (int i = 0; i < n; ++i, z += dz) {
+            uint32_t U = turns(at[4]), V = turns(at[5]);
+            for (int i = 0; i < n; ++i, z += dz, light += light_step, U += affine_du, V += affine_dv)
                 if (z > zb[i]) {
                     zb[i] = z;
                     uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
                     out[i] = cmap[((light >> 16) << 8) + texels[ty * w + tx]];
                 }
-                light += light_step;
-                U += affine_du;
-                V += affine_dv;
-            }
             continue;
         }
         float uo = at[1], vo = at[2], zr = at[0];
-        float u = uo / zr, vv = vo / zr;
+        float rz = 1.0f / zr;
+        float u = uo * rz, vv = vo * rz;
         for (int i = 0; i < n;) {
             int run = std::min(n - i, span_run);
             // The true texture coordinates at the end of the run; linear in between.
             float zn = std::max(zr + dz * run, 1e-9f);
-            float rz = 1.0f / zn;
+            rz = 1.0f / zn;
             float un = (uo + s.ddx[1] * run) * rz, vn = (vo + s.ddx[2] * run) * rz;
             uint32_t U = turns(u), V = turns(vv);
             uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
             uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
-            float z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
-            for (int k = 0; k < run; ++k, ++i) {
+            z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
+            for (int k = 0; k < run; ++k, ++i, z += dz, light += light_step, U += dU, V += dV)
                 if (z > zb[i]) {
                     zb[i] = z;
                     uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
                     out[i] = cmap[((light >> 16) << 8) + texels[ty * w + tx]];
                 }
-                z += dz;
-                light += light_step;
-                U += dU;
-                V += dV;
-            }
             zr = zn;
             uo += s.ddx[1] * run;
             vo += s.ddx[2] * run;

@@ -21,7 +21,7 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
             float& depth = target.depth[py * target.depth_pitch + px];
             if (!(at[0] > depth)) continue;
             depth = at[0];
-            int level = int(std::clamp(at[3], 0.0f, float(light_levels) - 0.01f));
+            int level = int(std::min(std::max(0.0f, at[3]), float(light_levels) - 0.01f));  // NaN: 0
             uint8_t colour = surface.colour;
             if (surface.texels) {
                 double u = at[1] / at[0], w = at[2] / at[0];
