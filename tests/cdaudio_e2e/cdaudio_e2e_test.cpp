@@ -198,6 +198,19 @@ std::vector<int16_t> samples_of(const std::string& bytes) {
     return samples;
 }
 
+// Where track 3 begins in the generated disc's BINARY file, counted in 16-bit samples.
+bool track3_first_sample(size_t* sample) {
+    std::string sheet = read_whole(fs::path(MODE13_RUN_DIR) / "mode13.cue");
+    size_t track = sheet.find("TRACK 03");
+    if (track == std::string::npos) return false;
+    size_t index = sheet.find("INDEX 01", track);
+    int m = 0, s = 0, f = 0;
+    if (index == std::string::npos || std::sscanf(sheet.c_str() + index, "INDEX 01 %d:%d:%d", &m, &s, &f) != 3)
+        return false;
+    *sample = static_cast<size_t>((m * 60 + s) * 75 + f) * 588 * 2;
+    return true;
+}
+
 TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
     if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     if (system("command -v Xvfb > /dev/null") != 0) GTEST_SKIP() << "Xvfb is needed";
@@ -216,13 +229,9 @@ TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
     // What reached the device: silence while the track is paused, then track 3 from its
     // first sample, as the disc image holds it.
     std::vector<int16_t> heard = samples_of(read_whole(audio));
-    std::string sheet = read_whole(fs::path(MODE13_RUN_DIR) / "mode13.cue");
-    size_t at = sheet.find("TRACK 03");
-    ASSERT_NE(at, std::string::npos);
-    int m = 0, s = 0, f = 0;
-    ASSERT_EQ(std::sscanf(sheet.c_str() + sheet.find("INDEX 01", at), "INDEX 01 %d:%d:%d", &m, &s, &f), 3);
     std::vector<int16_t> image = samples_of(read_whole(fs::path(MODE13_RUN_DIR) / "mode13.bin"));
-    size_t track3 = static_cast<size_t>((m * 60 + s) * 75 + f) * 588 * 2;
+    size_t track3 = 0;
+    ASSERT_TRUE(track3_first_sample(&track3));
     ASSERT_LT(track3, image.size());
 
     size_t first_heard = 0;
@@ -272,13 +281,9 @@ TEST(CdAudioProgram, HeadlessRecordingTakesTrack3FromTheResumeAndNothingBefore) 
     double resumed_at = (first_phase1_ticks - 117) / 100.0;
 
     std::vector<int16_t> taken = wave_samples(read_whole(record / "sound.wav"));
-    std::string sheet = read_whole(fs::path(MODE13_RUN_DIR) / "mode13.cue");
-    size_t at = sheet.find("TRACK 03");
-    ASSERT_NE(at, std::string::npos);
-    int m = 0, s = 0, f = 0;
-    ASSERT_EQ(std::sscanf(sheet.c_str() + sheet.find("INDEX 01", at), "INDEX 01 %d:%d:%d", &m, &s, &f), 3);
     std::vector<int16_t> image = samples_of(read_whole(fs::path(MODE13_RUN_DIR) / "mode13.bin"));
-    size_t track3 = static_cast<size_t>((m * 60 + s) * 75 + f) * 588 * 2;
+    size_t track3 = 0;
+    ASSERT_TRUE(track3_first_sample(&track3));
     ASSERT_LT(track3 + 44100 * 2, image.size());
 
     // Where the track's first two seconds stand in the recording.
