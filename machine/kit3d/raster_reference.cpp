@@ -25,6 +25,8 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
             uint8_t colour = surface.colour;
             if (surface.texels) {
                 double u = at[1] / at[0], w = at[2] / at[0];
+                if (!std::isfinite(u)) u = 0;
+                if (!std::isfinite(w)) w = 0;
                 int tx = int((u - std::floor(u)) * surface.width), ty = int((w - std::floor(w)) * surface.height);
                 tx = std::clamp(tx, 0, surface.width - 1);
                 ty = std::clamp(ty, 0, surface.height - 1);
