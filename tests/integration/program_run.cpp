@@ -52,11 +52,15 @@ struct ScratchRoot {
     }
 };
 
+ScratchRoot& scratch_root() {
+    static ScratchRoot root;
+    return root;
+}
+
 }  // namespace
 
 std::filesystem::path scratch_folder(const std::string& name) {
-    static ScratchRoot root;
-    std::filesystem::path folder = root.path / name;
+    std::filesystem::path folder = scratch_root().path / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -75,8 +79,13 @@ ProgramResult run_program(const std::filesystem::path& folder,
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    std::filesystem::path out_file = folder.parent_path() / (folder.filename().string() + ".out");
-    std::filesystem::path err_file = folder.parent_path() / (folder.filename().string() + ".err");
+    // The program's streams go to this test program's own scratch space: the folder it runs
+    // in may be the shared run folder, which parallel test programs use at the same time.
+    static int runs = 0;
+    std::filesystem::path streams = scratch_root().path / "streams";
+    std::filesystem::create_directories(streams);
+    std::filesystem::path out_file = streams / (std::to_string(++runs) + ".out");
+    std::filesystem::path err_file = streams / (std::to_string(runs) + ".err");
     ProgramResult result;
     pid_t child = fork();
     if (child == 0) {
