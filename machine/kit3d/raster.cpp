@@ -92,8 +92,8 @@ struct CeilingStepper {
 
 // One side of the triangle, row by row: the ceiling of the crossing of its edge with the row
 // of pixel centres. A side has one or two edges; where it has two, the lower one takes over
-// below the vertex they share (there both give the same bound). The same bounds as
-// covered_span, stepped instead of divided.
+// below the vertex they share (there both give the same bound). The bounds that covers()
+// tests pixel by pixel, stepped row by row.
 struct SideWalker {
     struct Edge {
         int64_t dx, dy, x, y;  // the edge's start and direction, 1/16 pixel
@@ -182,26 +182,6 @@ bool covers(const TriangleSetup& s, int px, int py) {
         if (edge < 0 || (edge == 0 && !top_left(dx, dy))) return false;
     }
     return true;
-}
-
-void covered_span(const TriangleSetup& s, int py, int* first, int* end) {
-    int64_t lo = s.column_first, hi = int64_t(s.column_last) + 1;
-    int64_t cy = int64_t(py) * 16 + 8;
-    for (int e = 0; e < 3; ++e) {
-        int a = e, b = (e + 1) % 3;
-        int64_t dx = s.X[b] - s.X[a], dy = s.Y[b] - s.Y[a];
-        // The edge function along the row: B - 16 dy px.
-        int64_t B = dx * (cy - s.Y[a]) - dy * (8 - s.X[a]);
-        if (dy < 0) {
-            lo = std::max(lo, ceil_div(-B, -16 * dy));
-        } else if (dy > 0) {
-            hi = std::min(hi, ceil_div(B, 16 * dy));
-        } else if (B < 0 || (B == 0 && dx <= 0)) {
-            hi = lo;
-        }
-    }
-    *first = int(lo);
-    *end = int(std::max(lo, hi));
 }
 
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {

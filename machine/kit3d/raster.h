@@ -66,7 +66,5 @@ struct TriangleSetup {
 bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* setup);
 // Whether the centre of pixel (px, py) is covered.
 bool covers(const TriangleSetup& setup, int px, int py);
-// Pixels [first, end) of row py that are covered.
-void covered_span(const TriangleSetup& setup, int py, int* first, int* end);
 
 }  // namespace machine::kit3d

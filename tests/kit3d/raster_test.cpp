@@ -105,11 +105,8 @@ TEST(Raster, SharedEdgesAreDrawnOnce) {
             RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
             TriangleSetup s;
             if (!set_up_triangle(target, v, &s)) continue;
-            for (int y = s.row_first; y <= s.row_last; ++y) {
-                int first, end;
-                covered_span(s, y, &first, &end);
-                for (int x = first; x < end; ++x) ++times[y * 320 + x];
-            }
+            for (int y = s.row_first; y <= s.row_last; ++y)
+                for (int x = s.column_first; x <= s.column_last; ++x) times[y * 320 + x] += covers(s, x, y);
         }
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
