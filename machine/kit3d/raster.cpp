@@ -42,12 +42,15 @@ int32_t light_fixed(float level) {
 
 int64_t snap(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
 
-// 1 / n for span lengths, so that the inner loop's set-up has no division.
+// Pixels between perspective divides.
+constexpr int span_run = 16;
+
+// 1 / n for run lengths, so that a run's set-up has no division.
 struct Reciprocals {
-    float of[512];
+    float of[span_run + 1];
     Reciprocals() {
         of[0] = 0;
-        for (int i = 1; i < 512; ++i) of[i] = 1.0f / i;
+        for (int i = 1; i <= span_run; ++i) of[i] = 1.0f / i;
     }
 };
 const Reciprocals reciprocals;
@@ -57,13 +60,6 @@ void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {
     int* t = target.touched;
     t[0] = std::min(t[0], x0), t[1] = std::min(t[1], y0), t[2] = std::max(t[2], x1), t[3] = std::max(t[3], y1);
 }
-
-// Pixels between perspective divides.
-constexpr int span_run = 16;
-
-}  // namespace
-
-namespace {
 
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
