@@ -285,6 +285,6 @@ void render_scene(Scene scene) {
     for (int32_t handle : s->lights)
         if (const LightData* light = kit().lights.get(handle))
             frame.lights.push_back({transform_point(frame.view, light->position), light->brightness});
-    static Scratch scratch;
+    static Scratch scratch;  // reused from frame to frame: no allocation once it has grown
     for (int32_t handle : s->shapes) render_tree(frame, handle, Mat(), scratch, 0);
 }
