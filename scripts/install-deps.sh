@@ -9,7 +9,7 @@ packages=(
   ffmpeg
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth imagemagick)
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3)
 fi
 
 missing=()

@@ -109,6 +109,11 @@ protected:
             GTEST_SKIP() << "Xvfb and ImageMagick are needed";
         if (!screen.start(&why)) GTEST_SKIP() << why;
         ::setenv("DISPLAY", screen.name.c_str(), 1);
+        // These tests open and close several windows in one process; SDL's OpenGL renderer
+        // on the virtual server sometimes shows nothing in a window made after another was
+        // closed, while its software renderer shows every one. (The program itself opens one
+        // window, with the default renderer, in the test of the whole show below.)
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
         folder = host_test::scratch_folder("window");
     }
     void TearDown() override { machine::stop_machine(); }
@@ -146,8 +151,8 @@ TEST_F(Window, ShowsThePictureAtItsAspectWithItsColours) {
             ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
             box = lit_box(rgb);
         }
-        EXPECT_EQ(box.width(), c.width) << c.aspect;
-        EXPECT_EQ(box.height(), c.height) << c.aspect;
+        ASSERT_EQ(box.width(), c.width) << c.aspect;
+        ASSERT_EQ(box.height(), c.height) << c.aspect;
         for (int q = 0; q < 4; ++q) {
             int x = box.x0 + box.width() / 4 + (q & 1) * box.width() / 2;
             int y = box.y0 + box.height() / 4 + (q >> 1) * box.height() / 2;
@@ -343,6 +348,7 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     if (show == 0) {
         if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
         std::freopen("/dev/null", "w", stdout);
+        ::unsetenv("SDL_RENDER_DRIVER");  // the program's own choice of renderer
         ::setenv("MODE13_VIDEO", "window", 1);
         ::setenv("MODE13_CLOCK", "real", 1);
         ::setenv("MODE13_SCALE", "2", 1);
