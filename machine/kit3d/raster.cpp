@@ -10,7 +10,15 @@ namespace machine::kit3d {
 
 namespace {
 
+// Divisions of 64-bit values, done in 32 bits (several times faster) whenever they fit, as
+// they do for all but huge triangles.
+bool fits_32(int64_t a, int64_t b) { return a > -(int64_t(1) << 30) && a < (int64_t(1) << 30) && b < (int64_t(1) << 30); }
+
 int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
+    if (fits_32(a, b)) {
+        int32_t a32 = int32_t(a), b32 = int32_t(b);
+        return a32 >= 0 ? (a32 + b32 - 1) / b32 : -((-a32) / b32);
+    }
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
@@ -62,6 +70,10 @@ void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {
 }
 
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+    if (fits_32(a, b)) {
+        int32_t a32 = int32_t(a), b32 = int32_t(b);
+        return a32 >= 0 ? a32 / b32 : -((-a32 + b32 - 1) / b32);
+    }
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 

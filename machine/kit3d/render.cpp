@@ -14,7 +14,6 @@ namespace {
 
 // Light that reaches every surface whatever the scene's lights.
 constexpr float ambient_light = 0.35f;
-constexpr float specular_power = 16.0f;
 // Polygons are clipped to this many view windows around the view, so that the rasterizer only
 // sees coordinates of a few thousand pixels.
 constexpr float guard_band = 8.0f;
@@ -60,7 +59,10 @@ Received light_at(const Frame& frame, Vec3 p, Vec3 n) {
         r.diffuse += light.brightness * diffuse;
         Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
         float s = dot(reflected, to_eye);
-        if (s > 0) r.specular += light.brightness * std::pow(s, specular_power);
+        if (s > 0) {  // the highlight's sharpness: the 16th power, by squaring
+            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+            r.specular += light.brightness * s8 * s8;
+        }
     }
     return r;
 }
