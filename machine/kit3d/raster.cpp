@@ -224,7 +224,6 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     lefts.begin(row_first);
     rights.begin(row_first);
 
-    const int attributes = affine ? 6 : 4;
     const float dz = s.ddx[0];
     const int32_t light_step = int32_t(std::min(std::max(-float(light_levels), s.ddx[3]), float(light_levels)) * 65536.0f);
     const uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
@@ -241,7 +240,13 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         // Each row's start from the planes themselves, as the reference computes every pixel.
         float at[6];
         const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        for (int a = 0; a < attributes; ++a) at[a] = s.base[a] + s.ddx[a] * fx + s.ddy[a] * fy;
+        at[0] = s.base[0] + s.ddx[0] * fx + s.ddy[0] * fy;
+        at[3] = s.base[3] + s.ddx[3] * fx + s.ddy[3] * fy;
+        if (texels) {  // the texture's planes: straight, or over depth
+            const int u = affine ? 4 : 1, v = affine ? 5 : 2;
+            at[u] = s.base[u] + s.ddx[u] * fx + s.ddy[u] * fy;
+            at[v] = s.base[v] + s.ddx[v] * fx + s.ddy[v] * fy;
+        }
         uint8_t* out = target.picture + py * target.pitch + first;
         float* zb = target.depth + py * target.depth_pitch + first;
         // The vertices' levels lie inside the map, so the span's stay within a row of it.
