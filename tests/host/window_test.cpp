@@ -12,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "host/window.h"
 #include "host_test_support.h"
+#include "x_window_close.h"
 #include "kit2d/display.h"
 #include "machine.h"
 #include "platform/dos.h"
@@ -403,6 +405,60 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     ASSERT_EQ(::waitpid(show, &status, 0), show);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Closing the show's window acts as Escape: the later phases run no frame, the full shutdown
+// follows and the program ends with exit code 0, printing nothing.
+TEST_F(Window, ClosingTheShowsWindowEndsItCleanly) {
+    const std::string run_folder = MODE13_RUN_FOLDER;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue"))
+        GTEST_SKIP() << "no generated content in " << run_folder;
+    std::string log = folder + "closed.log", out = folder + "closed.out";
+    pid_t show = ::fork();
+    if (show == 0) {
+        if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
+        std::freopen(out.c_str(), "w", stdout);
+        ::unsetenv("SDL_RENDER_DRIVER");
+        ::setenv("MODE13_VIDEO", "window", 1);
+        ::setenv("MODE13_CLOCK", "real", 1);
+        ::setenv("MODE13_SOUND", "off", 1);
+        ::setenv("MODE13_FRAME_LOG", log.c_str(), 1);
+        ::execl(MODE13_PROGRAM, "mode13", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(show, 0);
+    // The highest phase of the frames logged so far.
+    auto last_phase_logged = [&] {
+        std::istringstream frames(host_test::read_text_file(log));
+        unsigned number = 0, ticks = 0, phase = 0, last = 0;
+        std::string hash;
+        while (frames >> number >> ticks >> phase >> hash) last = std::max(last, phase);
+        return last;
+    };
+    // Close it once the show is running: frames of the first phase are in the log.
+    bool closed = false;
+    for (int attempt = 0; attempt < 200 && !closed; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (last_phase_logged() >= 1) closed = host_test::close_window_named(screen.name, "mode13");
+    }
+    int status = 0;
+    bool ended = false;
+    for (int attempt = 0; attempt < 200 && closed && !ended; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = ::waitpid(show, &status, WNOHANG) == show;
+    }
+    if (!ended) {
+        ::kill(show, SIGKILL);
+        ::waitpid(show, nullptr, 0);
+    }
+    ASSERT_TRUE(closed) << "the show's window never came up";
+    ASSERT_TRUE(ended) << "the show went on after its window was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(host_test::read_text_file(out), "") << "no file left open, no message";
+    // No frame of a phase after the first few: the show ended long before its fade.
+    EXPECT_GE(last_phase_logged(), 1u);
+    EXPECT_LT(last_phase_logged(), 5u);
 }
 #endif
 
