@@ -9,7 +9,8 @@ packages=(
   ffmpeg
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3)
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3
+             clang libclang-rt-14-dev)
 fi
 
 missing=()
