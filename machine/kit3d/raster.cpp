@@ -48,6 +48,35 @@ int32_t light_fixed(float level) {
     return int32_t(std::min(std::max(0.01f, level), float(light_levels) - 0.01f) * 65536.0f);  // NaN: 0.01
 }
 
+// A fixed-point attribute over a triangle: its value at the centre of the pixel `column`
+// columns and `row` rows from the triangle's first is at + column * dx + row * dy, in wrapping
+// 32-bit arithmetic (texture turns wrap just so).
+struct FixedPlane {
+    uint32_t at0 = 0, dx = 0, dy = 0;
+    uint32_t at(uint32_t column, uint32_t row) const { return at0 + column * dx + row * dy; }
+};
+
+// Texture turns in 0.32 fixed point: only the place within one turn is kept, so coordinates
+// outside 0..1 wrap; coordinates that are not finite read the first texel.
+uint32_t turn_fraction(double t) {
+    if (!std::isfinite(t)) return 0;
+    return uint32_t(int64_t((t - std::floor(t)) * 4294967296.0));
+}
+
+constexpr int32_t max_light_fixed = int32_t((light_levels - 0.01) * 65536);
+
+// A light level in 16.16 where the plane is anchored, which may lie outside the triangle and
+// so outside the map: only its value modulo 2^32 matters, as rows and columns add to it.
+uint32_t level_anchor(double level) {
+    double scaled = level * 65536.0;
+    return std::fabs(scaled) < 9e18 ? uint32_t(int64_t(scaled)) : 0;  // NaN: 0
+}
+
+// A change of light level per pixel in 16.16, held to one map's worth.
+uint32_t level_step(float d) {
+    return uint32_t(int32_t(std::min(std::max(-float(light_levels), d), float(light_levels)) * 65536.0f));  // NaN: -64
+}
+
 int64_t snap(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
 
 // Pixels between perspective divides.
@@ -88,13 +117,11 @@ struct CeilingStepper {
         step_quotient = floor_div(step, d);
         step_remainder = step - step_quotient * d;
     }
-    void next() {
-        value += step_quotient;
+    void next() {  // without a branch: which way it goes changes from row to row
         remainder -= step_remainder;
-        if (remainder < 0) {
-            remainder += divisor;
-            ++value;
-        }
+        int64_t borrow = remainder >> 63;  // -1 when the remainder went below 0
+        remainder += divisor & borrow;
+        value += step_quotient - borrow;
     }
 };
 
@@ -224,9 +251,17 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     lefts.begin(row_first);
     rights.begin(row_first);
 
+    // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
+    // first row and column, so that a row's start is one multiply and add from its row's.
+    const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
+    auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
+    const FixedPlane light{level_anchor(plane_at_anchor(3)), level_step(s.ddx[3]), level_step(s.ddy[3])};
+    FixedPlane affine_u, affine_v;
+    if (affine) {
+        affine_u = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
+        affine_v = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
+    }
     const float dz = s.ddx[0];
-    const int32_t light_step = int32_t(std::min(std::max(-float(light_levels), s.ddx[3]), float(light_levels)) * 65536.0f);
-    const uint32_t affine_du = affine ? turns(s.ddx[4]) : 0, affine_dv = affine ? turns(s.ddx[5]) : 0;
     const uint8_t* texels = surface.texels;
     const uint32_t w = uint32_t(surface.width), h = uint32_t(surface.height);
 
@@ -237,43 +272,42 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         rights.stepper.next();
         int first = int(lo), n = int(hi - lo);
         if (n <= 0) continue;
-        // Each row's start from the planes themselves, as the reference computes every pixel.
-        float at[6];
+        const uint32_t row = uint32_t(py - row_first), column = uint32_t(first - s.column_first);
+        // Depth from its plane at each row, as the reference computes every pixel.
         const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        at[0] = s.base[0] + s.ddx[0] * fx + s.ddy[0] * fy;
-        at[3] = s.base[3] + s.ddx[3] * fx + s.ddy[3] * fy;
-        if (texels) {  // the texture's planes: straight, or over depth
-            const int u = affine ? 4 : 1, v = affine ? 5 : 2;
-            at[u] = s.base[u] + s.ddx[u] * fx + s.ddy[u] * fy;
-            at[v] = s.base[v] + s.ddx[v] * fx + s.ddy[v] * fy;
-        }
+        float z = s.base[0] + s.ddx[0] * fx + s.ddy[0] * fy;
+        // The vertices' levels lie inside the map, so the span's stay within a row of it; a
+        // sliver steep beyond that is drawn at its start's level.
+        int32_t level = std::clamp(int32_t(light.at(column, row)), 0, max_light_fixed);
+        int32_t level_dx = int32_t(light.dx);
+        int64_t level_end = level + int64_t(level_dx) * (n - 1);
+        if (level_end < -65536 || level_end > max_light_fixed + 65536) level_dx = 0;
         uint8_t* out = target.picture + py * target.pitch + first;
         float* zb = target.depth + py * target.depth_pitch + first;
-        // The vertices' levels lie inside the map, so the span's stay within a row of it.
-        int32_t light = int32_t(std::min(std::max(0.0f, at[3]), float(light_levels) - 0.01f) * 65536.0f);  // NaN: 0
-        float z = at[0];
         if (!texels) {
             const uint8_t colour = surface.colour;
-            for (int i = 0; i < n; ++i, z += dz, light += light_step)
+            for (int i = 0; i < n; ++i, z += dz, level += level_dx)
                 if (z > zb[i]) {
                     zb[i] = z;
-                    out[i] = cmap[((light >> 16) << 8) + colour];
+                    out[i] = cmap[((level >> 16) << 8) + colour];
                 }
             continue;
         }
         if (affine) {
-            uint32_t U = turns(at[4]), V = turns(at[5]);
-            for (int i = 0; i < n; ++i, z += dz, light += light_step, U += affine_du, V += affine_dv)
+            uint32_t U = affine_u.at(column, row), V = affine_v.at(column, row);
+            for (int i = 0; i < n; ++i, z += dz, level += level_dx, U += affine_u.dx, V += affine_v.dx)
                 if (z > zb[i]) {
                     zb[i] = z;
-                    uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
-                    out[i] = cmap[((light >> 16) << 8) + texels[ty * w + tx]];
+                    uint32_t tx = ((U >> 16) * w) >> 16, ty = ((V >> 16) * h) >> 16;
+                    out[i] = cmap[((level >> 16) << 8) + texels[ty * w + tx]];
                 }
             continue;
         }
-        float uo = at[1], vo = at[2], zr = at[0];
+        float uo = s.base[1] + s.ddx[1] * fx + s.ddy[1] * fy, vo = s.base[2] + s.ddx[2] * fx + s.ddy[2] * fy;
+        float zr = z;
         float rz = 1.0f / zr;
         float u = uo * rz, vv = vo * rz;
+        const float z_start = z;
         for (int i = 0; i < n;) {
             int run = std::min(n - i, span_run);
             // The true texture coordinates at the end of the run; linear in between.
@@ -283,12 +317,12 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
             uint32_t U = turns(u), V = turns(vv);
             uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
             uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
-            z = at[0] + dz * i;  // from the plane at each run, so that long spans do not drift
-            for (int k = 0; k < run; ++k, ++i, z += dz, light += light_step, U += dU, V += dV)
+            z = z_start + dz * i;  // from the plane at each run, so that long spans do not drift
+            for (int k = 0; k < run; ++k, ++i, z += dz, level += level_dx, U += dU, V += dV)
                 if (z > zb[i]) {
                     zb[i] = z;
                     uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
-                    out[i] = cmap[((light >> 16) << 8) + texels[ty * w + tx]];
+                    out[i] = cmap[((level >> 16) << 8) + texels[ty * w + tx]];
                 }
             zr = zn;
             uo += s.ddx[1] * run;

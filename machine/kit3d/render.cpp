@@ -71,16 +71,25 @@ float intensity_of(const Material& m, const Received& r) {
     return m.ambient * ambient_light + m.diffuse * r.diffuse + m.specular * r.specular;
 }
 
-RasterVertex project(const CameraData& c, const ClipVertex& v) {
-    float depth = -v.p.z;
-    float inverse = 1.0f / depth;
+// The camera's projection, with the view window's divisions done once a frame.
+struct Projection {
+    float centre_x, centre_y, scale_x, scale_y;
+    explicit Projection(const CameraData& c)
+        : centre_x(c.viewport_x + c.viewport_width * 0.5f),
+          centre_y(c.viewport_y + c.viewport_height * 0.5f),
+          scale_x(c.viewport_width * 0.5f / c.half_width),
+          scale_y(c.viewport_height * 0.5f / c.half_height) {}
+};
+
+RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intensity) {
+    float inverse = 1.0f / -p.z;
     RasterVertex r;
-    r.x = c.viewport_x + c.viewport_width * 0.5f * (1 + v.p.x * inverse / c.half_width);
-    r.y = c.viewport_y + c.viewport_height * 0.5f * (1 - v.p.y * inverse / c.half_height);
+    r.x = c.centre_x + p.x * inverse * c.scale_x;
+    r.y = c.centre_y - p.y * inverse * c.scale_y;
     r.inverse_depth = inverse;
-    r.u_over_depth = v.u * inverse;
-    r.v_over_depth = v.v * inverse;
-    r.light = v.intensity * full_light_level;
+    r.u_over_depth = u * inverse;
+    r.v_over_depth = v * inverse;
+    r.light = intensity * full_light_level;
     return r;
 }
 
@@ -119,12 +128,17 @@ void clip_polygon(const CameraData& c, std::vector<ClipVertex>* polygon, std::ve
     }
 }
 
+// A vertex of the shape being drawn, worked out when a front polygon first needs it.
+struct VertexState {
+    bool lit = false, projected = false;
+    Received received;
+    RasterVertex screen;
+};
+
 struct Scratch {
-    std::vector<Vec3> points, normals;
-    std::vector<Received> received;
-    std::vector<RasterVertex> projected;
+    std::vector<Vec3> points;
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
-    std::vector<uint8_t> projected_ready;
+    std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
 };
@@ -145,33 +159,55 @@ void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry
     }
 }
 
+RasterSurface surface_of(const Material& m) {
+    RasterSurface surface;
+    surface.colour = m.colour_index;
+    if (const TextureData* t = m.texture ? kit().textures.get(m.texture) : nullptr) {
+        surface.texels = t->frame_pixels();
+        surface.width = t->width;
+        surface.height = t->height;
+        surface.colour = 0;
+    }
+    return surface;
+}
+
 void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, Scratch& s) {
     const CameraData& c = *frame.camera;
+    const Projection projection(c);
     Mat mv = multiply(frame.view, world);
     size_t n = shape.positions.size();
     s.points.resize(n);
-    s.normals.resize(n);
-    s.received.resize(n);
-    s.projected.resize(n);
     s.inside.resize(n);
-    s.projected_ready.assign(n, 0);
+    s.vertices.assign(n, VertexState());
     // Normals turn with the rotation part, its axes taken at length 1.
     float turn[3][3];
     for (int col = 0; col < 3; ++col) {
         double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] + mv.m[2][col] * mv.m[2][col]);
         for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
     }
+    const float guard_x = guard_band * c.half_width, guard_y = guard_band * c.half_height;
     for (size_t i = 0; i < n; ++i) {
-        s.points[i] = transform_point(mv, shape.positions[i]);
-        const Vec3& d = shape.normals[i];
-        s.normals[i] = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
-                                   turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
-                                   turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
-        bool inside = true;
-        for (int plane = 0; plane < 5 && inside; ++plane) inside = plane_distance(c, plane, s.points[i]) >= 0;
-        s.inside[i] = inside;
+        Vec3 p = transform_point(mv, shape.positions[i]);
+        s.points[i] = p;
+        float depth = -p.z;
+        s.inside[i] = depth >= c.near_clip && guard_x * depth - p.x >= 0 && guard_x * depth + p.x >= 0 &&
+                      guard_y * depth - p.y >= 0 && guard_y * depth + p.y >= 0;
     }
-    bool lit_vertices_done = false;
+    // The light a vertex receives, worked out once however many polygons share it.
+    auto received_at = [&](int v) -> const Received& {
+        VertexState& state = s.vertices[v];
+        if (!state.lit) {
+            const Vec3& d = shape.normals[v];
+            Vec3 normal = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
+                                      turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
+                                      turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
+            state.received = light_at(frame, s.points[v], normal);
+            state.lit = true;
+        }
+        return state.received;
+    };
+    int32_t surface_texture = -1;  // the material texture `surface` was made for
+    RasterSurface surface;
     for (const Polygon& polygon : shape.polygons) {
         const Material& m = polygon.material;
         const int32_t* index = shape.indices.data() + polygon.first;
@@ -193,16 +229,13 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         bool front = dot(normal, first) < 0;
         if (!front && m.geometry == geometry_solid) continue;
 
-        RasterSurface surface;
-        surface.colour = m.colour_index;
-        if (const TextureData* t = m.texture ? kit().textures.get(m.texture) : nullptr) {
-            surface.texels = t->frame_pixels();
-            surface.width = t->width;
-            surface.height = t->height;
-            surface.colour = 0;
+        if (m.texture != surface_texture || !m.texture) {
+            surface = surface_of(m);
+            surface_texture = m.texture;
         }
+        bool by_facet = m.light == light_facet || polygon.count < 3;
         float facet_intensity = 0;
-        if (m.light == light_facet || polygon.count < 3) {
+        if (by_facet) {
             Vec3 centre;
             for (int i = 0; i < polygon.count; ++i) {
                 centre.x += s.points[index[i]].x / polygon.count;
@@ -212,27 +245,30 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             Vec3 unit = normalised(normal);
             if (!front) unit = {-unit.x, -unit.y, -unit.z};
             facet_intensity = intensity_of(m, light_at(frame, centre, unit));
-        } else if (!lit_vertices_done) {
-            for (size_t i = 0; i < n; ++i) s.received[i] = light_at(frame, s.points[i], s.normals[i]);
-            lit_vertices_done = true;
         }
-        bool by_facet = m.light == light_facet || polygon.count < 3;
         auto vertex_intensity = [&](int vertex) {
-            return by_facet ? facet_intensity : intensity_of(m, s.received[vertex]);
+            return by_facet ? facet_intensity : intensity_of(m, received_at(vertex));
         };
         bool all_inside = true;
         for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = s.inside[index[i]];
+        auto screen_vertex = [&](int v) {
+            VertexState& state = s.vertices[v];
+            if (!state.projected) {
+                state.screen = project(projection, s.points[v], shape.uvs[v][0], shape.uvs[v][1], 0);
+                state.projected = true;
+            }
+            RasterVertex r = state.screen;
+            r.light = vertex_intensity(v) * full_light_level;
+            return r;
+        };
+        if (all_inside && polygon.count == 3 && m.geometry == geometry_solid) {
+            RasterVertex t[3] = {screen_vertex(index[0]), screen_vertex(index[1]), screen_vertex(index[2])};
+            draw_triangle(frame.target, surface, t);
+            continue;
+        }
         s.screen.clear();
         if (all_inside) {
-            for (int i = 0; i < polygon.count; ++i) {
-                int v = index[i];
-                if (!s.projected_ready[v]) {
-                    s.projected[v] = project(c, {s.points[v], shape.uvs[v][0], shape.uvs[v][1], 0});
-                    s.projected_ready[v] = 1;
-                }
-                s.screen.push_back(s.projected[v]);
-                s.screen.back().light = vertex_intensity(v) * full_light_level;
-            }
+            for (int i = 0; i < polygon.count; ++i) s.screen.push_back(screen_vertex(index[i]));
         } else {
             s.polygon.clear();
             for (int i = 0; i < polygon.count; ++i) {
@@ -240,7 +276,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
                 s.polygon.push_back({s.points[v], shape.uvs[v][0], shape.uvs[v][1], vertex_intensity(v)});
             }
             clip_polygon(c, &s.polygon, &s.clip_scratch);
-            for (const ClipVertex& v : s.polygon) s.screen.push_back(project(c, v));
+            for (const ClipVertex& v : s.polygon) s.screen.push_back(project(projection, v.p, v.u, v.v, v.intensity));
         }
         draw_polygon(frame, surface, m.geometry, s.screen);
     }
