@@ -111,11 +111,6 @@ protected:
             GTEST_SKIP() << "Xvfb and ImageMagick are needed";
         if (!screen.start(&why)) GTEST_SKIP() << why;
         ::setenv("DISPLAY", screen.name.c_str(), 1);
-        // These tests open and close several windows in one process; SDL's OpenGL renderer
-        // on the virtual server sometimes shows nothing in a window made after another was
-        // closed, while its software renderer shows every one. (The program itself opens one
-        // window, with the default renderer, in the test of the whole show below.)
-        ::setenv("SDL_RENDER_DRIVER", "software", 1);
         folder = host_test::scratch_folder("window");
     }
     void TearDown() override { machine::stop_machine(); }
@@ -134,39 +129,46 @@ protected:
     std::string folder;
 };
 
-TEST_F(Window, ShowsThePictureAtItsAspectWithItsColours) {
-    struct Case {
-        const char* aspect;
-        int width, height;  // at scale 2
-    };
-    for (Case c : {Case{"4:3", 640, 480}, Case{"square", 640, 400}}) {
-        host_test::start_machine_with(std::string("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_CLOCK=virtual\n"
-                                                  "MODE13_SOUND=off\nMODE13_ASPECT=") + c.aspect);
-        draw_quadrants();
-        // The X server draws on its own time: look again until the picture is there.
-        std::vector<uint8_t> rgb;
-        Box box;
-        for (int attempt = 0; attempt < 50 && box.width() != c.width; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            display::complete_frame();
-            rgb = screen.screenshot(folder);
-            ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
-            box = lit_box(rgb);
-        }
-        ASSERT_EQ(box.width(), c.width) << c.aspect;
-        ASSERT_EQ(box.height(), c.height) << c.aspect;
-        for (int q = 0; q < 4; ++q) {
-            int x = box.x0 + box.width() / 4 + (q & 1) * box.width() / 2;
-            int y = box.y0 + box.height() / 4 + (q >> 1) * box.height() / 2;
-            const uint8_t* shown = &rgb[(y * VirtualScreen::width + x) * 3];
-            const uint8_t* dac = display::dac() + (1 + q) * 3;
-            EXPECT_EQ(shown[0], widen(dac[0])) << c.aspect << " quadrant " << q;
-            EXPECT_EQ(shown[1], widen(dac[1])) << c.aspect << " quadrant " << q;
-            EXPECT_EQ(shown[2], widen(dac[2])) << c.aspect << " quadrant " << q;
-        }
-        machine::stop_machine();
+// One window a test, as the program opens one window a run: each case runs in a process of
+// its own under ctest.
+struct AspectCase {
+    const char* aspect;
+    int width, height;  // at scale 2
+};
+
+class WindowAspect : public Window, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(WindowAspect, ShowsThePictureAtItsAspectWithItsColours) {
+    const AspectCase c = GetParam();
+    host_test::start_machine_with(std::string("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_CLOCK=virtual\n"
+                                              "MODE13_SOUND=off\nMODE13_ASPECT=") + c.aspect);
+    draw_quadrants();
+    // The X server draws on its own time: look again until the picture is there.
+    std::vector<uint8_t> rgb;
+    Box box;
+    for (int attempt = 0; attempt < 50 && box.width() != c.width; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display::complete_frame();
+        rgb = screen.screenshot(folder);
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
+        box = lit_box(rgb);
+    }
+    ASSERT_EQ(box.width(), c.width) << c.aspect;
+    ASSERT_EQ(box.height(), c.height) << c.aspect;
+    for (int q = 0; q < 4; ++q) {
+        int x = box.x0 + box.width() / 4 + (q & 1) * box.width() / 2;
+        int y = box.y0 + box.height() / 4 + (q >> 1) * box.height() / 2;
+        const uint8_t* shown = &rgb[(y * VirtualScreen::width + x) * 3];
+        const uint8_t* dac = display::dac() + (1 + q) * 3;
+        EXPECT_EQ(shown[0], widen(dac[0])) << c.aspect << " quadrant " << q;
+        EXPECT_EQ(shown[1], widen(dac[1])) << c.aspect << " quadrant " << q;
+        EXPECT_EQ(shown[2], widen(dac[2])) << c.aspect << " quadrant " << q;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Aspects, WindowAspect,
+                         ::testing::Values(AspectCase{"4:3", 640, 480}, AspectCase{"square", 640, 400}),
+                         [](const auto& info) { return std::string(info.param.aspect) == "4:3" ? "FourByThree" : "Square"; });
 
 // Reads console bytes until this many have come (the window's events are read every few ms).
 std::vector<int> read_bytes(size_t count) {
@@ -316,7 +318,8 @@ TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
 }
 
 TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
-    host_test::write_text_file(folder + "keys.txt", "30 key 27\n");
+    // Late enough that the window is up and frames were presented on a busy machine too.
+    host_test::write_text_file(folder + "keys.txt", "150 key 27\n");
     auto result = host_test::run_command("env DISPLAY=" + screen.name +
                                          " MODE13_VIDEO=window MODE13_CLOCK=real MODE13_SOUND=off MODE13_INPUT=" +
                                          folder + "keys.txt MODE13_FRAME_LOG=" + folder + "log.txt " HOST_DRIVER);
@@ -350,7 +353,6 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     if (show == 0) {
         if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
         std::freopen("/dev/null", "w", stdout);
-        ::unsetenv("SDL_RENDER_DRIVER");  // the program's own choice of renderer
         ::setenv("MODE13_VIDEO", "window", 1);
         ::setenv("MODE13_CLOCK", "real", 1);
         ::setenv("MODE13_SCALE", "2", 1);
@@ -418,7 +420,6 @@ TEST_F(Window, ClosingTheShowsWindowEndsItCleanly) {
     if (show == 0) {
         if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
         std::freopen(out.c_str(), "w", stdout);
-        ::unsetenv("SDL_RENDER_DRIVER");
         ::setenv("MODE13_VIDEO", "window", 1);
         ::setenv("MODE13_CLOCK", "real", 1);
         ::setenv("MODE13_SOUND", "off", 1);
