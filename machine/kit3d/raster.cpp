@@ -2,6 +2,7 @@
 #include "kit3d/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kit3d/colour_map.h"
@@ -160,6 +161,121 @@ struct SideWalker {
     }
 };
 
+// Texel colours from 0.32 turns across and down: shifts for sizes that are powers of two, a
+// multiply for the rest (both take the same texel), and a flat colour for no texture.
+struct PowerOfTwoTexels {
+    const uint8_t* texels;
+    int u_shift, v_shift, width_bits;
+    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> v_shift) << width_bits) | (U >> u_shift)]; }
+};
+
+struct AnySizeTexels {
+    const uint8_t* texels;
+    uint32_t width, height;
+    uint8_t at(uint32_t U, uint32_t V) const {
+        return texels[(((V >> 16) * height) >> 16) * width + (((U >> 16) * width) >> 16)];
+    }
+};
+
+struct FlatColour {
+    uint8_t colour;
+    uint8_t at(uint32_t, uint32_t) const { return colour; }
+};
+
+// Pixels of a span that pass the depth test, the texture stepped straight along it.
+template <class Texels>
+void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
+              int32_t level, int32_t level_dx, uint32_t U, uint32_t dU, uint32_t V, uint32_t dV) {
+    for (int i = 0; i < n; ++i, z += dz, level += level_dx, U += dU, V += dV)
+        if (z > zb[i]) {
+            zb[i] = z;
+            out[i] = cmap[((level >> 16) << 8) + texels.at(U, V)];
+        }
+}
+
+// What every span of a triangle starts from.
+struct TriangleWalk {
+    const RasterTarget& target;
+    const TriangleSetup& s;
+    SideWalker& lefts;
+    SideWalker& rights;
+    int row_first, row_last;
+    FixedPlane light;
+
+    // Calls span(py, first, n, z, level, level_dx) for each row that has pixels: depth from its
+    // plane at each row, as the reference computes every pixel, and the light level.
+    template <class Span>
+    void for_each_span(Span span) const {
+        for (int py = row_first; py <= row_last; ++py) {
+            int64_t lo = std::max<int64_t>(s.column_first, lefts.at_row(py));
+            int64_t hi = std::min<int64_t>(int64_t(s.column_last) + 1, rights.at_row(py));
+            lefts.stepper.next();
+            rights.stepper.next();
+            int first = int(lo), n = int(hi - lo);
+            if (n <= 0) continue;
+            float z = s.base[0] + s.ddx[0] * (first + 0.5f - s.x0) + s.ddy[0] * (py + 0.5f - s.y0);
+            // The vertices' levels lie inside the map, so the span's stay within a row of it; a
+            // sliver steep beyond that is drawn at its start's level.
+            int32_t level = std::clamp(int32_t(light.at(column_of(first), row_of(py))), 0, max_light_fixed);
+            int32_t level_dx = int32_t(light.dx);
+            int64_t level_end = level + int64_t(level_dx) * (n - 1);
+            if (level_end < -65536 || level_end > max_light_fixed + 65536) level_dx = 0;
+            span(py, first, n, z, level, level_dx);
+        }
+    }
+    uint32_t column_of(int x) const { return uint32_t(x - s.column_first); }
+    uint32_t row_of(int y) const { return uint32_t(y - row_first); }
+    uint8_t* picture_at(int x, int y) const { return target.picture + y * target.pitch + x; }
+    float* depth_at(int x, int y) const { return target.depth + y * target.depth_pitch + x; }
+};
+
+// A triangle whose texture (if any) is stepped straight across it.
+template <class Texels>
+void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPlane& u, const FixedPlane& v) {
+    walk.for_each_span([&](int py, int first, int n, float z, int32_t level, int32_t level_dx) {
+        uint32_t column = walk.column_of(first), row = walk.row_of(py);
+        draw_run(texels, walk.target.colour_map, walk.depth_at(first, py), walk.picture_at(first, py), n, z,
+                 walk.s.ddx[0], level, level_dx, u.at(column, row), u.dx, v.at(column, row), v.dx);
+    });
+}
+
+// A triangle whose texture is divided by depth every span_run pixels and stepped straight
+// in between.
+template <class Texels>
+void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
+    const TriangleSetup& s = walk.s;
+    const float dz = s.ddx[0];
+    walk.for_each_span([&](int py, int first, int n, float z_start, int32_t level, int32_t level_dx) {
+        const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
+        float uo = s.base[1] + s.ddx[1] * fx + s.ddy[1] * fy, vo = s.base[2] + s.ddx[2] * fx + s.ddy[2] * fy;
+        float zr = z_start;
+        float rz = 1.0f / zr;
+        float u = uo * rz, v = vo * rz;
+        float* zb = walk.depth_at(first, py);
+        uint8_t* out = walk.picture_at(first, py);
+        for (int i = 0; i < n;) {
+            int run = std::min(n - i, span_run);
+            // The true texture coordinates at the end of the run; linear in between.
+            float zn = std::max(zr + dz * run, 1e-9f);
+            rz = 1.0f / zn;
+            float un = (uo + s.ddx[1] * run) * rz, vn = (vo + s.ddx[2] * run) * rz;
+            uint32_t U = turns(u), V = turns(v);
+            uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
+            uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
+            // Depth from the plane at each run, so that long spans do not drift.
+            draw_run(texels, walk.target.colour_map, zb + i, out + i, run, z_start + dz * i, dz, level, level_dx,
+                     U << 16, dU << 16, V << 16, dV << 16);
+            i += run;
+            level += level_dx * run;
+            zr = zn;
+            uo += s.ddx[1] * run;
+            vo += s.ddx[2] * run;
+            u = un;
+            v = vn;
+        }
+    });
+}
+
 }  // namespace
 
 bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
@@ -222,7 +338,6 @@ bool covers(const TriangleSetup& s, int px, int py) {
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     TriangleSetup s;
     if (!set_up_triangle(target, v, &s)) return;
-    const uint8_t* cmap = target.colour_map;
     // Straight interpolation differs from the true one by at most about a quarter of the
     // texels spanned times the relative change of depth: keep that under 1/8 texel.
     float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
@@ -255,81 +370,24 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // first row and column, so that a row's start is one multiply and add from its row's.
     const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
     auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
-    const FixedPlane light{level_anchor(plane_at_anchor(3)), level_step(s.ddx[3]), level_step(s.ddy[3])};
-    FixedPlane affine_u, affine_v;
-    if (affine) {
-        affine_u = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
-        affine_v = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
+    TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
+                      {level_anchor(plane_at_anchor(3)), level_step(s.ddx[3]), level_step(s.ddy[3])}};
+    if (!surface.texels) {
+        walk_straight(walk, FlatColour{surface.colour}, FixedPlane(), FixedPlane());
+        return;
     }
-    const float dz = s.ddx[0];
-    const uint8_t* texels = surface.texels;
-    const uint32_t w = uint32_t(surface.width), h = uint32_t(surface.height);
-
-    for (int py = row_first; py <= row_last; ++py) {
-        int64_t lo = std::max<int64_t>(s.column_first, lefts.at_row(py));
-        int64_t hi = std::min<int64_t>(int64_t(s.column_last) + 1, rights.at_row(py));
-        lefts.stepper.next();
-        rights.stepper.next();
-        int first = int(lo), n = int(hi - lo);
-        if (n <= 0) continue;
-        const uint32_t row = uint32_t(py - row_first), column = uint32_t(first - s.column_first);
-        // Depth from its plane at each row, as the reference computes every pixel.
-        const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        float z = s.base[0] + s.ddx[0] * fx + s.ddy[0] * fy;
-        // The vertices' levels lie inside the map, so the span's stay within a row of it; a
-        // sliver steep beyond that is drawn at its start's level.
-        int32_t level = std::clamp(int32_t(light.at(column, row)), 0, max_light_fixed);
-        int32_t level_dx = int32_t(light.dx);
-        int64_t level_end = level + int64_t(level_dx) * (n - 1);
-        if (level_end < -65536 || level_end > max_light_fixed + 65536) level_dx = 0;
-        uint8_t* out = target.picture + py * target.pitch + first;
-        float* zb = target.depth + py * target.depth_pitch + first;
-        if (!texels) {
-            const uint8_t colour = surface.colour;
-            for (int i = 0; i < n; ++i, z += dz, level += level_dx)
-                if (z > zb[i]) {
-                    zb[i] = z;
-                    out[i] = cmap[((level >> 16) << 8) + colour];
-                }
-            continue;
-        }
-        if (affine) {
-            uint32_t U = affine_u.at(column, row), V = affine_v.at(column, row);
-            for (int i = 0; i < n; ++i, z += dz, level += level_dx, U += affine_u.dx, V += affine_v.dx)
-                if (z > zb[i]) {
-                    zb[i] = z;
-                    uint32_t tx = ((U >> 16) * w) >> 16, ty = ((V >> 16) * h) >> 16;
-                    out[i] = cmap[((level >> 16) << 8) + texels[ty * w + tx]];
-                }
-            continue;
-        }
-        float uo = s.base[1] + s.ddx[1] * fx + s.ddy[1] * fy, vo = s.base[2] + s.ddx[2] * fx + s.ddy[2] * fy;
-        float zr = z;
-        float rz = 1.0f / zr;
-        float u = uo * rz, vv = vo * rz;
-        const float z_start = z;
-        for (int i = 0; i < n;) {
-            int run = std::min(n - i, span_run);
-            // The true texture coordinates at the end of the run; linear in between.
-            float zn = std::max(zr + dz * run, 1e-9f);
-            rz = 1.0f / zn;
-            float un = (uo + s.ddx[1] * run) * rz, vn = (vo + s.ddx[2] * run) * rz;
-            uint32_t U = turns(u), V = turns(vv);
-            uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
-            uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
-            z = z_start + dz * i;  // from the plane at each run, so that long spans do not drift
-            for (int k = 0; k < run; ++k, ++i, z += dz, level += level_dx, U += dU, V += dV)
-                if (z > zb[i]) {
-                    zb[i] = z;
-                    uint32_t tx = ((U & 0xFFFF) * w) >> 16, ty = ((V & 0xFFFF) * h) >> 16;
-                    out[i] = cmap[((level >> 16) << 8) + texels[ty * w + tx]];
-                }
-            zr = zn;
-            uo += s.ddx[1] * run;
-            vo += s.ddx[2] * run;
-            u = un;
-            vv = vn;
-        }
+    FixedPlane across, down;  // the straight texture planes
+    if (affine) {
+        across = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
+        down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
+    }
+    const int width_bits = std::countr_zero(unsigned(surface.width)), height_bits = std::countr_zero(unsigned(surface.height));
+    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits > 0 && height_bits > 0) {
+        const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 32 - height_bits, width_bits};
+        affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
+    } else {
+        const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
+        affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
     }
 }
 

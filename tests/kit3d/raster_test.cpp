@@ -82,6 +82,40 @@ TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
     EXPECT_GT(covered, 0);
 }
 
+TEST(Raster, FastAgreesWithReferenceOnColours) {
+    // Textures whose sides are powers of two and others, each drawn by both rasterizers under
+    // one light, at depths that vary as a shape's do and with texels of a few pixels; the fast
+    // one steps the texture between divisions, so a texel boundary may fall a pixel off.
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<float> depth(4, 5);
+    for (auto [width, height] : {std::pair{16, 8}, {12, 5}, {1, 7}, {64, 64}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        std::vector<uint8_t> texels(size_t(width) * height);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(1 + (i * 37) % 200);
+        RasterSurface surface;
+        surface.texels = texels.data(), surface.width = width, surface.height = height;
+        int drawn = 0, differing = 0;
+        for (int round = 0; round < 100; ++round) {
+            Buffers fast, reference;
+            RasterVertex v[3] = {random_vertex(random, 0), random_vertex(random, 0), random_vertex(random, 0)};
+            for (RasterVertex& vertex : v) {
+                float scale = 1 / (depth(random) * vertex.inverse_depth);
+                vertex.inverse_depth *= scale;
+                vertex.u_over_depth *= scale / 10, vertex.v_over_depth *= scale / 10;
+                vertex.light = 20.5f;
+            }
+            draw_triangle(fast.target(), surface, v);
+            draw_triangle_reference(reference.target(), surface, v);
+            for (int i = 0; i < 320 * 200; ++i) {
+                drawn += reference.depth[i] > 0;
+                differing += fast.picture[i] != reference.picture[i];
+            }
+        }
+        ASSERT_GT(drawn, 0);
+        EXPECT_LT(differing, drawn / 50) << "of " << drawn;
+    }
+}
+
 TEST(Raster, SharedEdgesAreDrawnOnce) {
     // A fan of triangles round a centre covers every pixel of the polygon once: no gaps, no
     // pixel drawn twice.
