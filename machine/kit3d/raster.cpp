@@ -25,17 +25,6 @@ int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
 
 bool top_left(int64_t dx, int64_t dy) { return dy < 0 || (dy == 0 && dx > 0); }
 
-float attribute(const RasterVertex& v, int i) {
-    switch (i) {
-        case 0: return v.inverse_depth;
-        case 1: return v.u_over_depth;
-        case 2: return v.v_over_depth;
-        case 3: return std::clamp(v.light, 0.5f, light_levels - 0.5f);
-        case 4: return v.u_over_depth / v.inverse_depth;
-        default: return v.v_over_depth / v.inverse_depth;
-    }
-}
-
 // 16.16 turns of the texture; the low 16 bits are the place within one turn, so coordinates
 // outside 0..1 wrap (negative ones too, in two's complement). Coordinates beyond +-30000
 // turns are held there.
@@ -58,10 +47,11 @@ struct FixedPlane {
 };
 
 // Texture turns in 0.32 fixed point: only the place within one turn is kept, so coordinates
-// outside 0..1 wrap; coordinates that are not finite read the first texel.
+// outside 0..1 wrap (two's complement takes negative ones there too); coordinates that are not
+// finite read the first texel.
 uint32_t turn_fraction(double t) {
-    if (!std::isfinite(t)) return 0;
-    return uint32_t(int64_t((t - std::floor(t)) * 4294967296.0));
+    if (std::fabs(t) < 2147483648.0) return uint32_t(int64_t(t * 4294967296.0));
+    return std::isfinite(t) ? uint32_t(int64_t(std::fmod(t, 1.0) * 4294967296.0)) : 0;
 }
 
 constexpr int32_t max_light_fixed = int32_t((light_levels - 0.01) * 65536);
@@ -161,17 +151,24 @@ struct SideWalker {
     }
 };
 
-// Texel colours from 0.32 turns across and down: shifts for sizes that are powers of two, a
-// multiply for the rest (both take the same texel), and a flat colour for no texture.
+// Texel colours from texture coordinates stepped along a span. Each kind takes 0.32 turns
+// across and down and says how it steps them: those whose sides are powers of two (and hold
+// at most 2^16 texels) scale them so that a shift by 16 and a mask give the texel, the rest
+// keep turns and multiply (both take the same texel), and a flat colour ignores them.
 struct PowerOfTwoTexels {
     const uint8_t* texels;
-    int u_shift, v_shift, width_bits;
-    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> v_shift) << width_bits) | (U >> u_shift)]; }
+    int across_shift, down_shift;  // from 0.32 turns to 16.16 texels across, and to rows * width
+    uint32_t across_mask, down_mask;
+    uint32_t across(uint32_t turns) const { return turns >> across_shift; }
+    uint32_t down(uint32_t turns) const { return turns >> down_shift; }
+    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | ((U >> 16) & across_mask)]; }
 };
 
 struct AnySizeTexels {
     const uint8_t* texels;
     uint32_t width, height;
+    uint32_t across(uint32_t turns) const { return turns; }
+    uint32_t down(uint32_t turns) const { return turns; }
     uint8_t at(uint32_t U, uint32_t V) const {
         return texels[(((V >> 16) * height) >> 16) * width + (((U >> 16) * width) >> 16)];
     }
@@ -179,17 +176,21 @@ struct AnySizeTexels {
 
 struct FlatColour {
     uint8_t colour;
+    uint32_t across(uint32_t) const { return 0; }
+    uint32_t down(uint32_t) const { return 0; }
     uint8_t at(uint32_t, uint32_t) const { return colour; }
 };
 
-// Pixels of a span that pass the depth test, the texture stepped straight along it.
+// Pixels of a span that pass the depth test, the texture (0.32 turns) stepped straight along it.
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint32_t U, uint32_t dU, uint32_t V, uint32_t dV) {
+    U = texels.across(U), dU = texels.across(dU);
+    V = texels.down(V), dV = texels.down(dV);
     for (int i = 0; i < n; ++i, z += dz, level += level_dx, U += dU, V += dV)
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = cmap[((level >> 16) << 8) + texels.at(U, V)];
+            out[i] = cmap[(uint32_t(level >> 16) << 8) + texels.at(U, V)];
         }
 }
 
@@ -306,18 +307,29 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     for (int i = 0; i < 3; ++i) x[i] = s->X[i] / 16.0f, y[i] = s->Y[i] / 16.0f;
     float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     float inverse_det = 1.0f / det;
+    const float across_1 = (y[2] - y[0]) * inverse_det, across_2 = (y[1] - y[0]) * inverse_det;
+    const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;
     s->x0 = x[0];
     s->y0 = y[0];
-    for (int a = 0; a < 6; ++a) {
-        float a0 = attribute(v[order[0]], a), a1 = attribute(v[order[1]], a), a2 = attribute(v[order[2]], a);
-        s->base[a] = a0;
-        s->ddx[a] = ((a1 - a0) * (y[2] - y[0]) - (a2 - a0) * (y[1] - y[0])) * inverse_det;
-        s->ddy[a] = ((a2 - a0) * (x[1] - x[0]) - (a1 - a0) * (x[2] - x[0])) * inverse_det;
-        if (a == 4 || a == 5) {
-            float extent = std::max({a0, a1, a2}) - std::min({a0, a1, a2});
-            (a == 4 ? s->u_extent : s->v_extent) = extent;
-        }
+    float values[6][3];
+    for (int i = 0; i < 3; ++i) {
+        const RasterVertex& vertex = v[order[i]];
+        const float depth = 1.0f / vertex.inverse_depth;
+        values[0][i] = vertex.inverse_depth;
+        values[1][i] = vertex.u_over_depth;
+        values[2][i] = vertex.v_over_depth;
+        values[3][i] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
+        values[4][i] = vertex.u_over_depth * depth;
+        values[5][i] = vertex.v_over_depth * depth;
     }
+    for (int a = 0; a < 6; ++a) {
+        const float to_1 = values[a][1] - values[a][0], to_2 = values[a][2] - values[a][0];
+        s->base[a] = values[a][0];
+        s->ddx[a] = to_1 * across_1 - to_2 * across_2;
+        s->ddy[a] = to_2 * down_2 - to_1 * down_1;
+    }
+    s->u_extent = std::max({values[4][0], values[4][1], values[4][2]}) - std::min({values[4][0], values[4][1], values[4][2]});
+    s->v_extent = std::max({values[5][0], values[5][1], values[5][2]}) - std::min({values[5][0], values[5][1], values[5][2]});
     float nearest = std::max({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
     float farthest = std::min({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
     s->depth_ratio = farthest > 0 ? nearest / farthest : 1e30f;
@@ -382,8 +394,9 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
     }
     const int width_bits = std::countr_zero(unsigned(surface.width)), height_bits = std::countr_zero(unsigned(surface.height));
-    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits > 0 && height_bits > 0) {
-        const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 32 - height_bits, width_bits};
+    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits + height_bits <= 16) {
+        const PowerOfTwoTexels texels{surface.texels, 16 - width_bits, 16 - width_bits - height_bits,
+                                      uint32_t(surface.width - 1), uint32_t(surface.height - 1) << width_bits};
         affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
