@@ -182,15 +182,17 @@ struct FlatColour {
 };
 
 // Pixels of a span that pass the depth test, the texture (0.32 turns) stepped straight along it.
+// Across and down travel together in one 64-bit sum, across in the upper half: a carry out of
+// down moves across by 2^-32 of its unit, far below a texel.
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint32_t U, uint32_t dU, uint32_t V, uint32_t dV) {
-    U = texels.across(U), dU = texels.across(dU);
-    V = texels.down(V), dV = texels.down(dV);
-    for (int i = 0; i < n; ++i, z += dz, level += level_dx, U += dU, V += dV)
+    uint64_t UV = uint64_t(texels.across(U)) << 32 | texels.down(V);
+    const uint64_t dUV = (uint64_t(texels.across(dU)) << 32) + texels.down(dV);
+    for (int i = 0; i < n; ++i, z += dz, level += level_dx, UV += dUV)
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = cmap[(uint32_t(level >> 16) << 8) + texels.at(U, V)];
+            out[i] = cmap[(uint32_t(level >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
         }
 }
 
@@ -215,13 +217,8 @@ struct TriangleWalk {
             int first = int(lo), n = int(hi - lo);
             if (n <= 0) continue;
             float z = s.base[0] + s.ddx[0] * (first + 0.5f - s.x0) + s.ddy[0] * (py + 0.5f - s.y0);
-            // The vertices' levels lie inside the map, so the span's stay within a row of it; a
-            // sliver steep beyond that is drawn at its start's level.
             int32_t level = std::clamp(int32_t(light.at(column_of(first), row_of(py))), 0, max_light_fixed);
-            int32_t level_dx = int32_t(light.dx);
-            int64_t level_end = level + int64_t(level_dx) * (n - 1);
-            if (level_end < -65536 || level_end > max_light_fixed + 65536) level_dx = 0;
-            span(py, first, n, z, level, level_dx);
+            span(py, first, n, z, level, int32_t(light.dx));
         }
     }
     uint32_t column_of(int x) const { return uint32_t(x - s.column_first); }
@@ -382,8 +379,12 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // first row and column, so that a row's start is one multiply and add from its row's.
     const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
     auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
+    // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
+    // within a row of it (the spare rows) as they are stepped along a span; a sliver too steep
+    // for a step to say is drawn at each span's first level.
+    const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
     TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
-                      {level_anchor(plane_at_anchor(3)), level_step(s.ddx[3]), level_step(s.ddy[3])}};
+                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}};
     if (!surface.texels) {
         walk_straight(walk, FlatColour{surface.colour}, FixedPlane(), FixedPlane());
         return;
