@@ -181,20 +181,35 @@ struct FlatColour {
     uint8_t at(uint32_t, uint32_t) const { return colour; }
 };
 
-// Pixels of a span that pass the depth test, the texture (0.32 turns) stepped straight along it.
-// Across and down travel together in one 64-bit sum, across in the upper half: a carry out of
-// down moves across by 2^-32 of its unit, far below a texel.
+// Texture coordinates as a span steps them: across and down in one 64-bit sum, across in the
+// upper half, each in the texture's own units. A carry out of down moves across by one unit,
+// at most 2^-16 of a texel.
+template <class Texels>
+uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns) {
+    return (uint64_t(texels.across(across_turns)) << 32) + texels.down(down_turns);
+}
+
+// Pixels of a span that pass the depth test, the texture stepped straight along it.
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
-              int32_t level, int32_t level_dx, uint32_t U, uint32_t dU, uint32_t V, uint32_t dV) {
-    uint64_t UV = uint64_t(texels.across(U)) << 32 | texels.down(V);
-    const uint64_t dUV = (uint64_t(texels.across(dU)) << 32) + texels.down(dV);
+              int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
     for (int i = 0; i < n; ++i, z += dz, level += level_dx, UV += dUV)
         if (z > zb[i]) {
             zb[i] = z;
             out[i] = cmap[(uint32_t(level >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
         }
 }
+
+// One span of a triangle: its first pixel and count, where they lie from the triangle's first
+// row and column, depth and light level at the first pixel, and where it is drawn.
+struct Span {
+    int x, y, n;
+    uint32_t column, row;
+    float z;
+    int32_t level;
+    float* depth;
+    uint8_t* picture;
+};
 
 // What every span of a triangle starts from.
 struct TriangleWalk {
@@ -205,35 +220,45 @@ struct TriangleWalk {
     int row_first, row_last;
     FixedPlane light;
 
-    // Calls span(py, first, n, z, level, level_dx) for each row that has pixels: depth from its
-    // plane at each row, as the reference computes every pixel, and the light level.
-    template <class Span>
-    void for_each_span(Span span) const {
-        for (int py = row_first; py <= row_last; ++py) {
-            int64_t lo = std::max<int64_t>(s.column_first, lefts.at_row(py));
-            int64_t hi = std::min<int64_t>(int64_t(s.column_last) + 1, rights.at_row(py));
+    // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
+    // reference computes every pixel, and the light level. What the rows read is copied to
+    // locals first: a byte written to the picture could otherwise be any byte they read.
+    template <class Draw>
+    void for_each_span(Draw draw) const {
+        const int column_first = s.column_first, column_end = s.column_last + 1;
+        const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0], x0 = s.x0, y0 = s.y0;
+        const FixedPlane levels = light;
+        const int pitch = target.pitch, depth_pitch = target.depth_pitch;
+        uint8_t* picture = target.picture + row_first * pitch;
+        float* depth = target.depth + row_first * depth_pitch;
+        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch) {
+            int64_t lo = std::max<int64_t>(column_first, lefts.at_row(py));
+            int64_t hi = std::min<int64_t>(column_end, rights.at_row(py));
             lefts.stepper.next();
             rights.stepper.next();
             int first = int(lo), n = int(hi - lo);
             if (n <= 0) continue;
-            float z = s.base[0] + s.ddx[0] * (first + 0.5f - s.x0) + s.ddy[0] * (py + 0.5f - s.y0);
-            int32_t level = std::clamp(int32_t(light.at(column_of(first), row_of(py))), 0, max_light_fixed);
-            span(py, first, n, z, level, int32_t(light.dx));
+            const uint32_t column = uint32_t(first - column_first), row = uint32_t(py - row_first);
+            float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
+            int32_t level = std::clamp(int32_t(levels.at(column, row)), 0, max_light_fixed);
+            draw(Span{first, py, n, column, row, z, level, depth + first, picture + first});
         }
     }
-    uint32_t column_of(int x) const { return uint32_t(x - s.column_first); }
-    uint32_t row_of(int y) const { return uint32_t(y - row_first); }
-    uint8_t* picture_at(int x, int y) const { return target.picture + y * target.pitch + x; }
-    float* depth_at(int x, int y) const { return target.depth + y * target.depth_pitch + x; }
 };
 
-// A triangle whose texture (if any) is stepped straight across it.
+// A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
+// texture's units once (each term truncated, a few hundredths of a texel at most).
 template <class Texels>
-void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPlane& u, const FixedPlane& v) {
-    walk.for_each_span([&](int py, int first, int n, float z, int32_t level, int32_t level_dx) {
-        uint32_t column = walk.column_of(first), row = walk.row_of(py);
-        draw_run(texels, walk.target.colour_map, walk.depth_at(first, py), walk.picture_at(first, py), n, z,
-                 walk.s.ddx[0], level, level_dx, u.at(column, row), u.dx, v.at(column, row), v.dx);
+void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPlane& across, const FixedPlane& down) {
+    const FixedPlane u{texels.across(across.at0), texels.across(across.dx), texels.across(across.dy)};
+    const FixedPlane v{texels.down(down.at0), texels.down(down.dx), texels.down(down.dy)};
+    const uint64_t dUV = (uint64_t(u.dx) << 32) + v.dx;
+    const uint8_t* cmap = walk.target.colour_map;
+    const float dz = walk.s.ddx[0];
+    const int32_t level_dx = int32_t(walk.light.dx);
+    walk.for_each_span([&](const Span& span) {
+        uint64_t UV = (uint64_t(u.at(span.column, span.row)) << 32) + v.at(span.column, span.row);
+        draw_run(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx, UV, dUV);
     });
 }
 
@@ -242,32 +267,35 @@ void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPl
 template <class Texels>
 void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const TriangleSetup& s = walk.s;
-    const float dz = s.ddx[0];
-    walk.for_each_span([&](int py, int first, int n, float z_start, int32_t level, int32_t level_dx) {
-        const float fx = first + 0.5f - s.x0, fy = py + 0.5f - s.y0;
-        float uo = s.base[1] + s.ddx[1] * fx + s.ddy[1] * fy, vo = s.base[2] + s.ddx[2] * fx + s.ddy[2] * fy;
-        float zr = z_start;
+    const float dz = s.ddx[0], x0 = s.x0, y0 = s.y0;
+    const float u_base = s.base[1], u_dx = s.ddx[1], u_dy = s.ddy[1];
+    const float v_base = s.base[2], v_dx = s.ddx[2], v_dy = s.ddy[2];
+    const uint8_t* cmap = walk.target.colour_map;
+    const int32_t level_dx = int32_t(walk.light.dx);
+    walk.for_each_span([&](const Span& span) {
+        const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
+        float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
+        float zr = span.z;
         float rz = 1.0f / zr;
         float u = uo * rz, v = vo * rz;
-        float* zb = walk.depth_at(first, py);
-        uint8_t* out = walk.picture_at(first, py);
-        for (int i = 0; i < n;) {
-            int run = std::min(n - i, span_run);
+        int32_t level = span.level;
+        for (int i = 0; i < span.n;) {
+            int run = std::min(span.n - i, span_run);
             // The true texture coordinates at the end of the run; linear in between.
             float zn = std::max(zr + dz * run, 1e-9f);
             rz = 1.0f / zn;
-            float un = (uo + s.ddx[1] * run) * rz, vn = (vo + s.ddx[2] * run) * rz;
+            float un = (uo + u_dx * run) * rz, vn = (vo + v_dx * run) * rz;
             uint32_t U = turns(u), V = turns(v);
             uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
             uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run(texels, walk.target.colour_map, zb + i, out + i, run, z_start + dz * i, dz, level, level_dx,
-                     U << 16, dU << 16, V << 16, dV << 16);
+            draw_run(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level, level_dx,
+                     packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
             i += run;
             level += level_dx * run;
             zr = zn;
-            uo += s.ddx[1] * run;
-            vo += s.ddx[2] * run;
+            uo += u_dx * run;
+            vo += v_dx * run;
             u = un;
             v = vn;
         }
