@@ -153,15 +153,16 @@ struct SideWalker {
 
 // Texel colours from texture coordinates stepped along a span. Each kind takes 0.32 turns
 // across and down and says how it steps them: those whose sides are powers of two (and hold
-// at most 2^16 texels) scale them so that a shift by 16 and a mask give the texel, the rest
-// keep turns and multiply (both take the same texel), and a flat colour ignores them.
+// at most 2^16 texels) keep turns across, whose top bits are the column, and scale down so
+// that a shift by 16 and a mask give the row's first texel; the rest keep turns and multiply
+// (both take the same texel); a flat colour ignores them.
 struct PowerOfTwoTexels {
     const uint8_t* texels;
-    int across_shift, down_shift;  // from 0.32 turns to 16.16 texels across, and to rows * width
-    uint32_t across_mask, down_mask;
-    uint32_t across(uint32_t turns) const { return turns >> across_shift; }
+    int column_shift, down_shift;  // 32 less the width's bits; from 0.32 turns down to rows * width
+    uint32_t down_mask;
+    uint32_t across(uint32_t turns) const { return turns; }
     uint32_t down(uint32_t turns) const { return turns >> down_shift; }
-    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | ((U >> 16) & across_mask)]; }
+    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | (U >> column_shift)]; }
 };
 
 struct AnySizeTexels {
@@ -423,9 +424,10 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
     }
     const int width_bits = std::countr_zero(unsigned(surface.width)), height_bits = std::countr_zero(unsigned(surface.height));
-    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits + height_bits <= 16) {
-        const PowerOfTwoTexels texels{surface.texels, 16 - width_bits, 16 - width_bits - height_bits,
-                                      uint32_t(surface.width - 1), uint32_t(surface.height - 1) << width_bits};
+    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits > 0 &&
+        width_bits + height_bits <= 16) {
+        const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
+                                      uint32_t(surface.height - 1) << width_bits};
         affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};

@@ -2,10 +2,11 @@
 //
 // Coverage is exact: vertices are snapped to 1/16 pixel and a pixel is drawn when its centre
 // lies inside the triangle, or on a top or left edge. Attributes (1/depth, u/depth, v/depth,
-// light level) are planes over the screen. The fast rasterizer walks spans with 16.16 steps
-// and a perspective divide every 16 pixels, or, for a triangle whose depth varies so little
-// that a straight interpolation of the texture stays within 1/8 texel of the true one, none;
-// the reference one tests and computes every pixel on its own, as the check of the fast one.
+// light level) are planes over the screen. The fast rasterizer walks spans with fixed-point
+// steps (light in 16.16, texture coordinates in fractions of a turn) and a perspective divide
+// every 16 pixels, or, for a triangle whose depth varies so little that a straight
+// interpolation of the texture stays within 1/8 texel of the true one, none; the reference
+// one tests and computes every pixel on its own, as the check of the fast one.
 #pragma once
 
 #include <cstdint>
