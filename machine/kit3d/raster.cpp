@@ -337,25 +337,25 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;
     s->x0 = x[0];
     s->y0 = y[0];
-    float values[6][3];
+    float values[3][6];  // by vertex, so that the planes below are worked out side by side
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& vertex = v[order[i]];
         const float depth = 1.0f / vertex.inverse_depth;
-        values[0][i] = vertex.inverse_depth;
-        values[1][i] = vertex.u_over_depth;
-        values[2][i] = vertex.v_over_depth;
-        values[3][i] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        values[4][i] = vertex.u_over_depth * depth;
-        values[5][i] = vertex.v_over_depth * depth;
+        values[i][0] = vertex.inverse_depth;
+        values[i][1] = vertex.u_over_depth;
+        values[i][2] = vertex.v_over_depth;
+        values[i][3] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
+        values[i][4] = vertex.u_over_depth * depth;
+        values[i][5] = vertex.v_over_depth * depth;
     }
     for (int a = 0; a < 6; ++a) {
-        const float to_1 = values[a][1] - values[a][0], to_2 = values[a][2] - values[a][0];
-        s->base[a] = values[a][0];
+        const float to_1 = values[1][a] - values[0][a], to_2 = values[2][a] - values[0][a];
+        s->base[a] = values[0][a];
         s->ddx[a] = to_1 * across_1 - to_2 * across_2;
         s->ddy[a] = to_2 * down_2 - to_1 * down_1;
     }
-    s->u_extent = std::max({values[4][0], values[4][1], values[4][2]}) - std::min({values[4][0], values[4][1], values[4][2]});
-    s->v_extent = std::max({values[5][0], values[5][1], values[5][2]}) - std::min({values[5][0], values[5][1], values[5][2]});
+    s->u_extent = std::max({values[0][4], values[1][4], values[2][4]}) - std::min({values[0][4], values[1][4], values[2][4]});
+    s->v_extent = std::max({values[0][5], values[1][5], values[2][5]}) - std::min({values[0][5], values[1][5], values[2][5]});
     float nearest = std::max({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
     float farthest = std::min({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
     s->depth_ratio = farthest > 0 ? nearest / farthest : 1e30f;
