@@ -184,20 +184,21 @@ struct FlatColour {
 
 // Texture coordinates as a span steps them: across and down in one 64-bit sum, across in the
 // upper half, each in the texture's own units. A carry out of down moves across by one unit,
-// at most 2^-16 of a texel.
+// 2^-32 of a turn.
 template <class Texels>
 uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns) {
     return (uint64_t(texels.across(across_turns)) << 32) + texels.down(down_turns);
 }
 
-// Pixels of a span that pass the depth test, the texture stepped straight along it.
+// Pixels of a span that pass the depth test, the texture stepped straight along it. The level
+// stays signed: it may stray into the colour map's spare row below level 0.
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
     for (int i = 0; i < n; ++i, z += dz, level += level_dx, UV += dUV)
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = cmap[(uint32_t(level >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
+            out[i] = cmap[((level >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
         }
 }
 
@@ -248,7 +249,7 @@ struct TriangleWalk {
 };
 
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
-// texture's units once (each term truncated, a few hundredths of a texel at most).
+// texture's units once (each term truncated, far below a texel).
 template <class Texels>
 void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPlane& across, const FixedPlane& down) {
     const FixedPlane u{texels.across(across.at0), texels.across(across.dx), texels.across(across.dy)};
@@ -405,7 +406,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     rights.begin(row_first);
 
     // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
-    // first row and column, so that a row's start is one multiply and add from its row's.
+    // first row and column, so that a span's start is a few integer multiplies and adds away.
     const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
     auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
     // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
@@ -423,9 +424,9 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         across = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
         down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
     }
-    const int width_bits = std::countr_zero(unsigned(surface.width)), height_bits = std::countr_zero(unsigned(surface.height));
-    if (surface.width == 1 << width_bits && surface.height == 1 << height_bits && width_bits > 0 &&
-        width_bits + height_bits <= 16) {
+    const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
+    const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
+    if (std::has_single_bit(width) && std::has_single_bit(height) && width > 1 && width_bits + height_bits <= 16) {
         const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
                                       uint32_t(surface.height - 1) << width_bits};
         affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
