@@ -191,14 +191,17 @@ uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns
 }
 
 // Pixels of a span that pass the depth test, the texture stepped straight along it. The level
-// stays signed: it may stray into the colour map's spare row below level 0.
+// is counted from the colour map's spare row below level 0, where it may stray, so that it
+// stays unsigned.
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
-    for (int i = 0; i < n; ++i, z += dz, level += level_dx, UV += dUV)
+    const uint8_t* from_spare_row = cmap - 256;
+    uint32_t level_above_spare = uint32_t(level) + 65536;
+    for (int i = 0; i < n; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV)
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = cmap[((level >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
+            out[i] = from_spare_row[((level_above_spare >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
         }
 }
 
