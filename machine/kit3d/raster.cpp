@@ -39,11 +39,10 @@ int32_t light_fixed(float level) {
 }
 
 // A fixed-point attribute over a triangle: its value at the centre of the pixel `column`
-// columns and `row` rows from the triangle's first is at + column * dx + row * dy, in wrapping
+// columns and `row` rows from the triangle's first is at0 + column * dx + row * dy, in wrapping
 // 32-bit arithmetic (texture turns wrap just so).
 struct FixedPlane {
     uint32_t at0 = 0, dx = 0, dy = 0;
-    uint32_t at(uint32_t column, uint32_t row) const { return at0 + column * dx + row * dy; }
 };
 
 // Texture turns in 0.32 fixed point: only the place within one turn is kept, so coordinates
@@ -196,22 +195,26 @@ uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns
 template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
+    const Texels local = texels;  // in registers, not read back through the reference
     const uint8_t* from_spare_row = cmap - 256;
     uint32_t level_above_spare = uint32_t(level) + 65536;
-    for (int i = 0; i < n; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV)
+    // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
+    // for free.
+    zb += n, out += n;
+    for (intptr_t i = -intptr_t(n); i < 0; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV)
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = from_spare_row[((level_above_spare >> 16) << 8) + texels.at(uint32_t(UV >> 32), uint32_t(UV))];
+            out[i] = from_spare_row[((level_above_spare >> 16) << 8) + local.at(uint32_t(UV >> 32), uint32_t(UV))];
         }
 }
 
-// One span of a triangle: its first pixel and count, where they lie from the triangle's first
-// row and column, depth and light level at the first pixel, and where it is drawn.
+// One span of a triangle: its first pixel and count, depth, light level and the straight
+// texture coordinates (when the triangle has them) at the first pixel, and where it is drawn.
 struct Span {
     int x, y, n;
-    uint32_t column, row;
     float z;
     int32_t level;
+    uint32_t across, down;
     float* depth;
     uint8_t* picture;
 };
@@ -223,30 +226,37 @@ struct TriangleWalk {
     SideWalker& lefts;
     SideWalker& rights;
     int row_first, row_last;
-    FixedPlane light;
+    FixedPlane light, across, down;  // across and down only for a texture stepped straight
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
-    // reference computes every pixel, and the light level. What the rows read is copied to
-    // locals first: a byte written to the picture could otherwise be any byte they read.
-    template <class Draw>
+    // reference computes every pixel, and the light level and straight texture coordinates
+    // from their planes' values at the row's first column, stepped exactly row by row. What
+    // the rows read is copied to locals first: a byte written to the picture could otherwise
+    // be any byte they read.
+    template <bool straight_texture, class Draw>
     void for_each_span(Draw draw) const {
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0], x0 = s.x0, y0 = s.y0;
-        const FixedPlane levels = light;
+        const uint32_t level_dx = light.dx, level_dy = light.dy, across_dx = across.dx, across_dy = across.dy,
+                       down_dx = down.dx, down_dy = down.dy;
+        uint32_t level_at_row = light.at0, across_at_row = across.at0, down_at_row = down.at0;
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
-        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch) {
+        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch,
+                 level_at_row += level_dy, across_at_row += across_dy, down_at_row += down_dy) {
             int64_t lo = std::max<int64_t>(column_first, lefts.at_row(py));
             int64_t hi = std::min<int64_t>(column_end, rights.at_row(py));
             lefts.stepper.next();
             rights.stepper.next();
             int first = int(lo), n = int(hi - lo);
             if (n <= 0) continue;
-            const uint32_t column = uint32_t(first - column_first), row = uint32_t(py - row_first);
+            const uint32_t column = uint32_t(first - column_first);
             float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
-            int32_t level = std::clamp(int32_t(levels.at(column, row)), 0, max_light_fixed);
-            draw(Span{first, py, n, column, row, z, level, depth + first, picture + first});
+            int32_t level = std::clamp(int32_t(level_at_row + column * level_dx), 0, max_light_fixed);
+            uint32_t u = 0, v = 0;
+            if constexpr (straight_texture) u = across_at_row + column * across_dx, v = down_at_row + column * down_dx;
+            draw(Span{first, py, n, z, level, u, v, depth + first, picture + first});
         }
     }
 };
@@ -254,15 +264,15 @@ struct TriangleWalk {
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
 // texture's units once (each term truncated, far below a texel).
 template <class Texels>
-void walk_straight(const TriangleWalk& walk, const Texels& texels, const FixedPlane& across, const FixedPlane& down) {
-    const FixedPlane u{texels.across(across.at0), texels.across(across.dx), texels.across(across.dy)};
-    const FixedPlane v{texels.down(down.at0), texels.down(down.dx), texels.down(down.dy)};
-    const uint64_t dUV = (uint64_t(u.dx) << 32) + v.dx;
+void walk_straight(TriangleWalk walk, const Texels& texels) {
+    walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
+    walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
+    const uint64_t dUV = (uint64_t(walk.across.dx) << 32) + walk.down.dx;
     const uint8_t* cmap = walk.target.colour_map;
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span([&](const Span& span) {
-        uint64_t UV = (uint64_t(u.at(span.column, span.row)) << 32) + v.at(span.column, span.row);
+    walk.for_each_span<true>([&](const Span& span) {
+        uint64_t UV = (uint64_t(span.across) << 32) + span.down;
         draw_run(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx, UV, dUV);
     });
 }
@@ -277,7 +287,7 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const float v_base = s.base[2], v_dx = s.ddx[2], v_dy = s.ddy[2];
     const uint8_t* cmap = walk.target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span([&](const Span& span) {
+    walk.for_each_span<false>([&](const Span& span) {
         const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
         float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
         float zr = span.z;
@@ -417,25 +427,26 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // for a step to say is drawn at each span's first level.
     const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
     TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
-                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}};
+                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
     if (!surface.texels) {
-        walk_straight(walk, FlatColour{surface.colour}, FixedPlane(), FixedPlane());
+        walk_straight(walk, FlatColour{surface.colour});
         return;
     }
-    FixedPlane across, down;  // the straight texture planes
-    if (affine) {
-        across = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
-        down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
+    if (affine) {  // the straight texture planes
+        walk.across = {turn_fraction(plane_at_anchor(4)), turn_fraction(s.ddx[4]), turn_fraction(s.ddy[4])};
+        walk.down = {turn_fraction(plane_at_anchor(5)), turn_fraction(s.ddx[5]), turn_fraction(s.ddy[5])};
     }
+    // Sides that are powers of two (a test of bits: counting them would call the library).
     const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
     const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
-    if (std::has_single_bit(width) && std::has_single_bit(height) && width > 1 && width_bits + height_bits <= 16) {
+    if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
+        width_bits + height_bits <= 16) {
         const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
                                       uint32_t(surface.height - 1) << width_bits};
-        affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
+        affine ? walk_straight(walk, texels) : walk_perspective(walk, texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
-        affine ? walk_straight(walk, texels, across, down) : walk_perspective(walk, texels);
+        affine ? walk_straight(walk, texels) : walk_perspective(walk, texels);
     }
 }
 
