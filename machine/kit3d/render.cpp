@@ -40,7 +40,9 @@ float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 normalised(Vec3 a) {
     float l = std::sqrt(dot(a, a));
-    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : a;
+    if (!(l > 0)) return a;
+    float inverse = 1.0f / l;  // one division, not three
+    return {a.x * inverse, a.y * inverse, a.z * inverse};
 }
 
 // The light a surface point receives, apart from its material: the diffuse and the specular
