@@ -144,9 +144,9 @@ struct SideWalker {
         }
         start_at(count == 2 && row_first >= switch_row ? edges[1] : edges[0], row_first);
     }
-    int64_t at_row(int py) {
+    // Rows from `py` on follow the lower edge, when this side has one.
+    void switch_at(int py) {
         if (py == switch_row) start_at(edges[1], py);
-        return stepper.value;
     }
 };
 
@@ -243,20 +243,27 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
-        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch,
-                 level_at_row += level_dy, across_at_row += across_dy, down_at_row += down_dy) {
-            int64_t lo = std::max<int64_t>(column_first, lefts.at_row(py));
-            int64_t hi = std::min<int64_t>(column_end, rights.at_row(py));
-            lefts.stepper.next();
-            rights.stepper.next();
-            int first = int(lo), n = int(hi - lo);
-            if (n <= 0) continue;
-            const uint32_t column = uint32_t(first - column_first);
-            float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
-            int32_t level = std::clamp(int32_t(level_at_row + column * level_dx), 0, max_light_fixed);
-            uint32_t u = 0, v = 0;
-            if constexpr (straight_texture) u = across_at_row + column * across_dx, v = down_at_row + column * down_dx;
-            draw(Span{first, py, n, z, level, u, v, depth + first, picture + first});
+        // Rows go in two parts: above the row where a side changes edge, and from it on.
+        const int split = std::clamp(std::min(lefts.switch_row, rights.switch_row), row_first, row_last + 1);
+        for (int py = row_first, part_end = split;; part_end = row_last + 1) {
+            for (; py < part_end; ++py, picture += pitch, depth += depth_pitch, level_at_row += level_dy,
+                                  across_at_row += across_dy, down_at_row += down_dy) {
+                int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
+                int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
+                lefts.stepper.next();
+                rights.stepper.next();
+                int first = int(lo), n = int(hi - lo);
+                if (n <= 0) continue;
+                const uint32_t column = uint32_t(first - column_first);
+                float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
+                int32_t level = std::clamp(int32_t(level_at_row + column * level_dx), 0, max_light_fixed);
+                uint32_t u = 0, v = 0;
+                if constexpr (straight_texture) u = across_at_row + column * across_dx, v = down_at_row + column * down_dx;
+                draw(Span{first, py, n, z, level, u, v, depth + first, picture + first});
+            }
+            if (py > row_last) break;
+            lefts.switch_at(py);
+            rights.switch_at(py);
         }
     }
 };
