@@ -109,9 +109,10 @@ private:
             char* end = nullptr;
             long v = std::strtol(s, &end, 10);
             if (end == s || *end != '\0') return fail("bad vertex number '" + line[at + i] + "'");
-            long position = v - 1 + vertex_base_;
-            if (v < 1 || position >= long(clump.positions.size()))
+            // Checked before the sum, so that a number near the top of a long cannot overflow.
+            if (v < 1 || v > long(clump.positions.size()) - vertex_base_)
                 return fail("vertex number " + line[at + i] + " out of range");
+            long position = v - 1 + vertex_base_;
             clump.indices.push_back(int32_t(position));
         }
         clump.polygons.push_back(polygon);

@@ -163,6 +163,7 @@ TEST_F(ShapeScriptTest, MalformedScriptsAreRefusedWithAReason) {
         {"missing number", "clumpbegin\nvertex 0 0\nclumpend\n"},
         {"vertex number past the end", v3 + "triangle 1 2 4\nclumpend\n"},
         {"vertex number 0", v3 + "triangle 0 1 2\nclumpend\n"},
+        {"vertex number at the top of a long", v3 + "triangle 1 2 9223372036854775807\nclumpend\n"},
         {"vertex number not a number", v3 + "quad 1 2 3 x\nclumpend\n"},
         {"huge polygon", v3 + "polygon 100000 1 2 3\nclumpend\n"},
         {"clump left open", v3},
