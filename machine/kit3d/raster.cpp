@@ -196,6 +196,14 @@ template <class Texels>
 void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
     const Texels local = texels;  // in registers, not read back through the reference
+    // Whatever the triangle, the levels a run reads stay within the map and its spare rows: a
+    // sliver whose light changes faster than its pixels can show is drawn at one level.
+    const int64_t lowest = -65536, highest = int64_t(light_levels + 1) * 65536 - 1;
+    const int64_t last = int64_t(level) + int64_t(level_dx) * (n - 1);
+    if (level < lowest || level > highest || last < lowest || last > highest) {
+        level = std::clamp(level, 0, max_light_fixed);
+        level_dx = 0;
+    }
     const uint8_t* from_spare_row = cmap - 256;
     uint32_t level_above_spare = uint32_t(level) + 65536;
     // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test

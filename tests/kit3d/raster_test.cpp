@@ -204,3 +204,26 @@ TEST_F(NearClipTest, NothingAtOrBehindTheCameraIsDrawn) {
         for (float d : depth) ASSERT_LE(d, 1 / 0.1f + 1e-3f);
     }
 }
+
+// Slivers far thinner than a pixel whose light swings from one end of the colour map to the
+// other: the levels along their spans must stay inside the map (the sanitizer round of the
+// test command sees a read past it).
+TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> place(-50, 370), tilt(-0.02f, 0.02f), light(0, 70);
+    Buffers fast;
+    int drawn = 0;
+    for (int k = 0; k < 3000; ++k) {
+        RasterVertex v[3];
+        float x = place(random), y = place(random) * 0.6f;
+        v[0].x = x, v[0].y = y;
+        v[1].x = x + place(random), v[1].y = y + tilt(random);
+        v[2].x = x + place(random) * 0.5f, v[2].y = y + 1.5f + tilt(random);
+        for (RasterVertex& vertex : v) vertex.inverse_depth = 0.5f, vertex.light = k % 2 ? light(random) : 70 * (&vertex - v) / 2.0f;
+        RasterSurface surface;
+        surface.colour = uint8_t(1 + k % 209);
+        draw_triangle(fast.target(), surface, v);
+    }
+    for (float d : fast.depth) drawn += d > 0;
+    EXPECT_GT(drawn, 0);
+}
