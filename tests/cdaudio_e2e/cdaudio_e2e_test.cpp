@@ -1,6 +1,8 @@
 // CD audio through the real program, run in the folder the content lands in.
 #include <gtest/gtest.h>
 
+#include "program_run.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,16 +18,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exit_code = -1;
-    std::string err;
-};
 
 std::string read_whole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -47,49 +42,29 @@ std::string escape_at(int tick) {
     return script.string();
 }
 
-// Runs the program in the run folder with only these MODE13_ (and SDL_, DISPLAY) settings.
-ProgramRun run_program(const std::vector<std::string>& settings) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        bool ours = std::strncmp(*entry, "MODE13_", 7) == 0 || std::strncmp(*entry, "SDL_", 4) == 0 ||
-                    std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0;
-        if (!ours) environment.emplace_back(*entry);
+// Runs the program in the run folder with these NAME=value settings on top of the shared
+// runner's defaults (headless, virtual clock, no sound); the test's own MODE13_, SDL_ and
+// display settings are left out.
+ProgramResult run_with(const std::vector<std::string>& settings) {
+    std::vector<std::pair<std::string, std::string>> chosen;
+    for (const std::string& setting : settings) {
+        size_t eq = setting.find('=');
+        chosen.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
     }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    fs::path err_file = scratch() / "stderr.txt";
-    ProgramRun run;
-    pid_t child = fork();
-    if (child == 0) {
-        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int out = open("/dev/null", O_WRONLY);
-        if (err < 0 || out < 0 || chdir(MODE13_RUN_DIR) != 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        char* argv[] = {const_cast<char*>(MODE13_BINARY), nullptr};
-        execve(MODE13_BINARY, argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.err = read_whole(err_file);
-    return run;
+    return run_program(run_dir(), chosen);
 }
 
-ProgramRun run_headless(const std::string& faults) {
-    return run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0", "MODE13_SOUND=off",
+ProgramResult run_headless(const std::string& faults) {
+    return run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0", "MODE13_SOUND=off",
                         "MODE13_INPUT=" + escape_at(1), "MODE13_FAULT=" + faults});
 }
 
-bool content_present() { return fs::exists(fs::path(MODE13_RUN_DIR) / "mode13.cue"); }
+bool disc_generated() { return fs::exists(fs::path(MODE13_RUN_DIR) / "mode13.cue"); }
 
 std::string fatal(const std::string& message) { return "Fatal Error - '" + message + "'\n"; }
 
 TEST(CdAudioProgram, EveryFailureOfTheCdStepEndsWithItsFatalMessage) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     struct Case { const char* faults; std::string message; };
     const Case cases[] = {
         {"no-cd-extensions", "MSCDEX not installed!\n"},
@@ -106,7 +81,7 @@ TEST(CdAudioProgram, EveryFailureOfTheCdStepEndsWithItsFatalMessage) {
         {"no-disc", "ioctl (3) failed error code 8102\n"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = run_headless(c.faults);
+        ProgramResult run = run_headless(c.faults);
         EXPECT_EQ(run.exit_code, 1) << c.faults;
         EXPECT_EQ(run.err, fatal(c.message)) << c.faults;
     }
@@ -116,19 +91,19 @@ TEST(CdAudioProgram, EveryFailureOfTheCdStepEndsWithItsFatalMessage) {
 // loading, whose number depends on the content: the first refused allocation that gives
 // the device list's message is found by trying each in turn.
 TEST(CdAudioProgram, RefusedHeapCopiesOfTheDriveListsEndWithTheirMessages) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     const int most = 5000;
     int found = 0;
     for (int k = 1; k <= most && !found; ++k)
         if (run_headless("heap-fail=" + std::to_string(k)).err == fatal("Dev Table malloc failed")) found = k;
     ASSERT_NE(found, 0) << "no refused heap allocation among the first " << most << " gave the message";
-    ProgramRun letters = run_headless("heap-fail=" + std::to_string(found + 1));
+    ProgramResult letters = run_headless("heap-fail=" + std::to_string(found + 1));
     EXPECT_EQ(letters.exit_code, 1);
     EXPECT_EQ(letters.err, fatal("Drv Letters malloc failed"));
 }
 
 TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     fs::path folder = scratch() / "discs";
     fs::create_directories(folder / "inner");
     std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(2352 * 4, '\1');
@@ -141,7 +116,7 @@ TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
     };
     for (const Case& c : cases) {
         if (c.sheet) std::ofstream(folder / c.name) << c.sheet;
-        ProgramRun run = run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0",
+        ProgramResult run = run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0",
                                       "MODE13_SOUND=off", "MODE13_INPUT=" + escape_at(1),
                                       "MODE13_DISC=" + (folder / c.name).string()});
         EXPECT_EQ(run.exit_code, 1) << c.name;
@@ -150,9 +125,9 @@ TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
 }
 
 TEST(CdAudioProgram, ChangedDiscIsNoFailure) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     for (const char* faults : {"", "disc-changed"}) {
-        ProgramRun run = run_headless(faults);
+        ProgramResult run = run_headless(faults);
         EXPECT_EQ(run.exit_code, 0) << faults;
         EXPECT_EQ(run.err, "") << faults;
     }
@@ -212,13 +187,13 @@ bool track3_first_sample(size_t* sample) {
 }
 
 TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     if (system("command -v Xvfb > /dev/null") != 0) GTEST_SKIP() << "Xvfb is needed";
     VirtualScreen screen;
     ASSERT_TRUE(screen.start());
     fs::path audio = scratch() / "audio.raw";
     fs::remove(audio);
-    ProgramRun run = run_program({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real", "MODE13_SOUND=on",
+    ProgramResult run = run_with({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real", "MODE13_SOUND=on",
                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
                            "MODE13_INPUT=" + escape_at(250)});
     EXPECT_EQ(run.exit_code, 0);
@@ -261,11 +236,11 @@ std::vector<int16_t> wave_samples(const std::string& file) {
 }
 
 TEST(CdAudioProgram, HeadlessRecordingTakesTrack3FromTheResumeAndNothingBefore) {
-    if (!content_present()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     fs::path record = scratch() / "record";
     fs::remove_all(record);
     fs::path log = scratch() / "frames.log";
-    ProgramRun run = run_program({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual",
+    ProgramResult run = run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual",
                                   "MODE13_RECORD=" + record.string() + "/", "MODE13_FRAME_LOG=" + log.string(),
                                   "MODE13_INPUT=" + escape_at(400)});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -24,7 +24,8 @@ std::string read_whole(const std::filesystem::path& file) {
 }
 
 bool is_left_out(const char* entry) {
-    return std::strncmp(entry, "MODE13_", 7) == 0 || std::strncmp(entry, "DISPLAY=", 8) == 0 ||
+    return std::strncmp(entry, "MODE13_", 7) == 0 || std::strncmp(entry, "SDL_", 4) == 0 ||
+           std::strncmp(entry, "DISPLAY=", 8) == 0 ||
            std::strncmp(entry, "WAYLAND_DISPLAY=", 16) == 0;
 }
 
