@@ -193,7 +193,7 @@ uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns
 // is counted from the colour map's spare row below level 0, where it may stray, so that it
 // stays unsigned.
 template <class Texels>
-void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
+[[gnu::always_inline]] inline void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
               int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
     const Texels local = texels;  // in registers, not read back through the reference
     // Whatever the triangle, the levels a run reads stay within the map and its spare rows: a
