@@ -366,18 +366,21 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;
     s->x0 = x[0];
     s->y0 = y[0];
-    float values[3][6];  // by vertex, so that the planes below are worked out side by side
+    float values[3][8] = {};  // by vertex, so that the planes below are worked out side by side
+    // The three depths from one division.
+    const float i0 = v[order[0]].inverse_depth, i1 = v[order[1]].inverse_depth, i2 = v[order[2]].inverse_depth;
+    const float inverse_product = 1.0f / (i0 * i1 * i2);
+    const float depths[3] = {i1 * i2 * inverse_product, i0 * i2 * inverse_product, i0 * i1 * inverse_product};
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& vertex = v[order[i]];
-        const float depth = 1.0f / vertex.inverse_depth;
         values[i][0] = vertex.inverse_depth;
         values[i][1] = vertex.u_over_depth;
         values[i][2] = vertex.v_over_depth;
         values[i][3] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        values[i][4] = vertex.u_over_depth * depth;
-        values[i][5] = vertex.v_over_depth * depth;
+        values[i][4] = vertex.u_over_depth * depths[i];
+        values[i][5] = vertex.v_over_depth * depths[i];
     }
-    for (int a = 0; a < 6; ++a) {
+    for (int a = 0; a < 8; ++a) {
         const float to_1 = values[1][a] - values[0][a], to_2 = values[2][a] - values[0][a];
         s->base[a] = values[0][a];
         s->ddx[a] = to_1 * across_1 - to_2 * across_2;
@@ -385,9 +388,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     }
     s->u_extent = std::max({values[0][4], values[1][4], values[2][4]}) - std::min({values[0][4], values[1][4], values[2][4]});
     s->v_extent = std::max({values[0][5], values[1][5], values[2][5]}) - std::min({values[0][5], values[1][5], values[2][5]});
-    float nearest = std::max({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
-    float farthest = std::min({v[0].inverse_depth, v[1].inverse_depth, v[2].inverse_depth});
-    s->depth_ratio = farthest > 0 ? nearest / farthest : 1e30f;
+    s->nearest = std::max({i0, i1, i2});
+    s->farthest = std::min({i0, i1, i2});
     return true;
 }
 
@@ -408,7 +410,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // Straight interpolation differs from the true one by at most about a quarter of the
     // texels spanned times the relative change of depth: keep that under 1/8 texel.
     float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
-    bool affine = surface.texels && texels_spanned * (s.depth_ratio - 1) < 0.5f;
+    bool affine = surface.texels && s.farthest > 0 && texels_spanned * (s.nearest - s.farthest) < 0.5f * s.farthest;
     touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
 
     SideWalker lefts, rights;
