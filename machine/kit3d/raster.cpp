@@ -192,17 +192,20 @@ uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns
 // Pixels of a span that pass the depth test, the texture stepped straight along it. The level
 // is counted from the colour map's spare row below level 0, where it may stray, so that it
 // stays unsigned.
-template <class Texels>
-[[gnu::always_inline]] inline void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n, float z, float dz,
-              int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
+template <bool light_inside, class Texels>
+[[gnu::always_inline]] inline void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n,
+                                            float z, float dz, int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
     const Texels local = texels;  // in registers, not read back through the reference
     // Whatever the triangle, the levels a run reads stay within the map and its spare rows: a
-    // sliver whose light changes faster than its pixels can show is drawn at one level.
-    const int64_t lowest = -65536, highest = int64_t(light_levels + 1) * 65536 - 1;
-    const int64_t last = int64_t(level) + int64_t(level_dx) * (n - 1);
-    if (level < lowest || level > highest || last < lowest || last > highest) {
-        level = std::clamp(level, 0, max_light_fixed);
-        level_dx = 0;
+    // sliver whose light changes faster than its pixels can show is drawn at one level. (A
+    // triangle whose light plane holds needs no such check.)
+    if constexpr (!light_inside) {
+        const int64_t lowest = -65536, highest = int64_t(light_levels + 1) * 65536 - 1;
+        const int64_t last = int64_t(level) + int64_t(level_dx) * (n - 1);
+        if (level < lowest || level > highest || last < lowest || last > highest) {
+            level = std::clamp(level, 0, max_light_fixed);
+            level_dx = 0;
+        }
     }
     const uint8_t* from_spare_row = cmap - 256;
     uint32_t level_above_spare = uint32_t(level) + 65536;
@@ -241,7 +244,7 @@ struct TriangleWalk {
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
     // be any byte they read.
-    template <bool straight_texture, class Draw>
+    template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0], x0 = s.x0, y0 = s.y0;
@@ -264,7 +267,8 @@ struct TriangleWalk {
                 if (n <= 0) continue;
                 const uint32_t column = uint32_t(first - column_first);
                 float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
-                int32_t level = std::clamp(int32_t(level_at_row + column * level_dx), 0, max_light_fixed);
+                int32_t level = int32_t(level_at_row + column * level_dx);
+                if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
                 uint32_t u = 0, v = 0;
                 if constexpr (straight_texture) u = across_at_row + column * across_dx, v = down_at_row + column * down_dx;
                 draw(Span{first, py, n, z, level, u, v, depth + first, picture + first});
@@ -278,7 +282,7 @@ struct TriangleWalk {
 
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
 // texture's units once (each term truncated, far below a texel).
-template <class Texels>
+template <bool light_inside, class Texels>
 void walk_straight(TriangleWalk walk, const Texels& texels) {
     walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
     walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
@@ -286,15 +290,15 @@ void walk_straight(TriangleWalk walk, const Texels& texels) {
     const uint8_t* cmap = walk.target.colour_map;
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span<true>([&](const Span& span) {
+    walk.for_each_span<true, light_inside>([&](const Span& span) {
         uint64_t UV = (uint64_t(span.across) << 32) + span.down;
-        draw_run(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx, UV, dUV);
+        draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx, UV, dUV);
     });
 }
 
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
 // in between.
-template <class Texels>
+template <bool light_inside, class Texels>
 void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const TriangleSetup& s = walk.s;
     const float dz = s.ddx[0], x0 = s.x0, y0 = s.y0;
@@ -302,7 +306,7 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const float v_base = s.base[2], v_dx = s.ddx[2], v_dy = s.ddy[2];
     const uint8_t* cmap = walk.target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span<false>([&](const Span& span) {
+    walk.for_each_span<false, light_inside>([&](const Span& span) {
         const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
         float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
         float zr = span.z;
@@ -319,7 +323,7 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
             uint32_t dU = uint32_t(int32_t(float(int32_t(turns(un) - U)) * reciprocals.of[run]));
             uint32_t dV = uint32_t(int32_t(float(int32_t(turns(vn) - V)) * reciprocals.of[run]));
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level, level_dx,
+            draw_run<light_inside>(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level, level_dx,
                      packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
             i += run;
             level += level_dx * run;
@@ -388,6 +392,14 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     }
     s->u_extent = std::max({values[0][4], values[1][4], values[2][4]}) - std::min({values[0][4], values[1][4], values[2][4]});
     s->v_extent = std::max({values[0][5], values[1][5], values[2][5]}) - std::min({values[0][5], values[1][5], values[2][5]});
+    // Given back at the other two vertices (the first is the plane's base), in double so
+    // that the test itself adds nothing; triangles of more than 4096 pixels across are left
+    // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
+    s->light_plane_holds = max_x - min_x <= 16 * 4096 && max_y - min_y <= 16 * 4096;
+    for (int i = 1; i < 3; ++i) {
+        double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
+        s->light_plane_holds = s->light_plane_holds && std::fabs(given - values[i][3]) <= 0.25;
+    }
     s->nearest = std::max({i0, i1, i2});
     s->farthest = std::min({i0, i1, i2});
     return true;
@@ -445,8 +457,17 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
     TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
+    // A triangle whose light plane holds takes the walks that do not check its levels.
+    const bool light_inside = s.light_plane_holds && level_dx == uint32_t(level_step(s.ddx[3])) &&
+                              std::fabs(s.ddy[3]) < light_levels;
+    auto walk_straight_with = [&](const auto& texels) {
+        light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
+    };
+    auto walk_perspective_with = [&](const auto& texels) {
+        light_inside ? walk_perspective<true>(walk, texels) : walk_perspective<false>(walk, texels);
+    };
     if (!surface.texels) {
-        walk_straight(walk, FlatColour{surface.colour});
+        walk_straight_with(FlatColour{surface.colour});
         return;
     }
     if (affine) {  // the straight texture planes
@@ -460,10 +481,10 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         width_bits + height_bits <= 16) {
         const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
                                       uint32_t(surface.height - 1) << width_bits};
-        affine ? walk_straight(walk, texels) : walk_perspective(walk, texels);
+        affine ? walk_straight_with(texels) : walk_perspective_with(texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
-        affine ? walk_straight(walk, texels) : walk_perspective(walk, texels);
+        affine ? walk_straight_with(texels) : walk_perspective_with(texels);
     }
 }
 

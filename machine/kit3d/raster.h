@@ -62,6 +62,9 @@ struct TriangleSetup {
     float base[8], ddx[8], ddy[8];
     float u_extent = 0, v_extent = 0;          // texture turns the triangle spans
     float nearest = 0, farthest = 0;           // largest and smallest inverse depth
+    // Whether the light plane gives back each vertex's level to within a quarter, so that it
+    // stays inside the colour map over the triangle (a sliver's plane may not).
+    bool light_plane_holds = false;
 };
 
 // False when the triangle has no area or lies outside the clip rectangle.

@@ -181,6 +181,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     s.points.resize(n);
     s.inside.resize(n);
     s.vertices.assign(n, VertexState());
+    // Plain pointers: a byte stored through one could otherwise be any vector's own pointer,
+    // read again after every store.
+    Vec3* const points = s.points.data();
+    uint8_t* const inside = s.inside.data();
+    VertexState* const vertices = s.vertices.data();
+    const Vec3* const normals = shape.normals.data();
+    const auto* const uvs = shape.uvs.data();
+    const int32_t* const indices = shape.indices.data();
     // Normals turn with the rotation part, its axes taken at length 1.
     float turn[3][3];
     for (int col = 0; col < 3; ++col) {
@@ -190,20 +198,20 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     const float guard_x = guard_band * c.half_width, guard_y = guard_band * c.half_height;
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = transform_point(mv, shape.positions[i]);
-        s.points[i] = p;
+        points[i] = p;
         float depth = -p.z;
-        s.inside[i] = depth >= c.near_clip && guard_x * depth - p.x >= 0 && guard_x * depth + p.x >= 0 &&
+        inside[i] = depth >= c.near_clip && guard_x * depth - p.x >= 0 && guard_x * depth + p.x >= 0 &&
                       guard_y * depth - p.y >= 0 && guard_y * depth + p.y >= 0;
     }
     // The light a vertex receives, worked out once however many polygons share it.
     auto received_at = [&](int v) -> const Received& {
-        VertexState& state = s.vertices[v];
+        VertexState& state = vertices[v];
         if (!state.lit) {
-            const Vec3& d = shape.normals[v];
+            const Vec3& d = normals[v];
             Vec3 normal = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
                                       turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
                                       turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
-            state.received = light_at(frame, s.points[v], normal);
+            state.received = light_at(frame, points[v], normal);
             state.lit = true;
         }
         return state.received;
@@ -212,22 +220,22 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     RasterSurface surface;
     for (const Polygon& polygon : shape.polygons) {
         const Material& m = polygon.material;
-        const int32_t* index = shape.indices.data() + polygon.first;
+        const int32_t* index = indices + polygon.first;
         // Facing: Newell's normal in camera space against the direction from the eye.
         Vec3 normal;
         if (polygon.count == 3) {
-            Vec3 e1 = sub(s.points[index[1]], s.points[index[0]]), e2 = sub(s.points[index[2]], s.points[index[0]]);
+            Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
             normal = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         } else {
             for (int i = 0; i < polygon.count; ++i) {
-                const Vec3& a = s.points[index[i]];
-                const Vec3& b = s.points[index[(i + 1) % polygon.count]];
+                const Vec3& a = points[index[i]];
+                const Vec3& b = points[index[(i + 1) % polygon.count]];
                 normal.x += (a.y - b.y) * (a.z + b.z);
                 normal.y += (a.z - b.z) * (a.x + b.x);
                 normal.z += (a.x - b.x) * (a.y + b.y);
             }
         }
-        const Vec3& first = s.points[index[0]];
+        const Vec3& first = points[index[0]];
         bool front = dot(normal, first) < 0;
         if (!front && m.geometry == geometry_solid) continue;
 
@@ -240,9 +248,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         if (by_facet) {
             Vec3 centre;
             for (int i = 0; i < polygon.count; ++i) {
-                centre.x += s.points[index[i]].x / polygon.count;
-                centre.y += s.points[index[i]].y / polygon.count;
-                centre.z += s.points[index[i]].z / polygon.count;
+                centre.x += points[index[i]].x / polygon.count;
+                centre.y += points[index[i]].y / polygon.count;
+                centre.z += points[index[i]].z / polygon.count;
             }
             Vec3 unit = normalised(normal);
             if (!front) unit = {-unit.x, -unit.y, -unit.z};
@@ -252,11 +260,11 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             return by_facet ? facet_intensity : intensity_of(m, received_at(vertex));
         };
         bool all_inside = true;
-        for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = s.inside[index[i]];
+        for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = inside[index[i]];
         auto screen_vertex = [&](int v) {
-            VertexState& state = s.vertices[v];
+            VertexState& state = vertices[v];
             if (!state.projected) {
-                state.screen = project(projection, s.points[v], shape.uvs[v][0], shape.uvs[v][1], 0);
+                state.screen = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
                 state.projected = true;
             }
             RasterVertex r = state.screen;
@@ -275,7 +283,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             s.polygon.clear();
             for (int i = 0; i < polygon.count; ++i) {
                 int v = index[i];
-                s.polygon.push_back({s.points[v], shape.uvs[v][0], shape.uvs[v][1], vertex_intensity(v)});
+                s.polygon.push_back({points[v], uvs[v][0], uvs[v][1], vertex_intensity(v)});
             }
             clip_polygon(c, &s.polygon, &s.clip_scratch);
             for (const ClipVertex& v : s.polygon) s.screen.push_back(project(projection, v.p, v.u, v.v, v.intensity));
