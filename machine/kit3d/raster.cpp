@@ -371,18 +371,14 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     s->x0 = x[0];
     s->y0 = y[0];
     float values[3][8] = {};  // by vertex, so that the planes below are worked out side by side
-    // The three depths from one division.
-    const float i0 = v[order[0]].inverse_depth, i1 = v[order[1]].inverse_depth, i2 = v[order[2]].inverse_depth;
-    const float inverse_product = 1.0f / (i0 * i1 * i2);
-    const float depths[3] = {i1 * i2 * inverse_product, i0 * i2 * inverse_product, i0 * i1 * inverse_product};
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& vertex = v[order[i]];
         values[i][0] = vertex.inverse_depth;
-        values[i][1] = vertex.u_over_depth;
-        values[i][2] = vertex.v_over_depth;
+        values[i][1] = vertex.u * vertex.inverse_depth;
+        values[i][2] = vertex.v * vertex.inverse_depth;
         values[i][3] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        values[i][4] = vertex.u_over_depth * depths[i];
-        values[i][5] = vertex.v_over_depth * depths[i];
+        values[i][4] = vertex.u;
+        values[i][5] = vertex.v;
     }
     for (int a = 0; a < 8; ++a) {
         const float to_1 = values[1][a] - values[0][a], to_2 = values[2][a] - values[0][a];
@@ -400,8 +396,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
         double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
         s->light_plane_holds = s->light_plane_holds && std::fabs(given - values[i][3]) <= 0.25;
     }
-    s->nearest = std::max({i0, i1, i2});
-    s->farthest = std::min({i0, i1, i2});
+    s->nearest = std::max({values[0][0], values[1][0], values[2][0]});
+    s->farthest = std::min({values[0][0], values[1][0], values[2][0]});
     return true;
 }
 
@@ -498,9 +494,8 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
     int level = light_fixed(p.light) >> 16;
     uint8_t colour = surface.colour;
     if (surface.texels) {
-        float u = p.u_over_depth / p.inverse_depth, v = p.v_over_depth / p.inverse_depth;
-        uint32_t tx = ((turns(u) & 0xFFFF) * uint32_t(surface.width)) >> 16;
-        uint32_t ty = ((turns(v) & 0xFFFF) * uint32_t(surface.height)) >> 16;
+        uint32_t tx = ((turns(p.u) & 0xFFFF) * uint32_t(surface.width)) >> 16;
+        uint32_t ty = ((turns(p.v) & 0xFFFF) * uint32_t(surface.height)) >> 16;
         colour = surface.texels[ty * surface.width + tx];
     }
     target.picture[y * target.pitch + x] = target.colour_map[(level << 8) + colour];
@@ -512,14 +507,17 @@ void draw_line(const RasterTarget& target, const RasterSurface& surface, const R
     float length = std::max(std::fabs(dx), std::fabs(dy));
     if (!(length < 4 * raster_coordinate_limit)) return;
     int steps = std::max(1, int(std::ceil(length)));
+    // Texture coordinates over depth go straight along the line on the screen.
+    const float a_u = a.u * a.inverse_depth, a_v = a.v * a.inverse_depth;
+    const float b_u = b.u * b.inverse_depth, b_v = b.v * b.inverse_depth;
     for (int i = 0; i <= steps; ++i) {
         float t = float(i) / steps;
         RasterVertex p;
         p.x = a.x + dx * t;
         p.y = a.y + dy * t;
         p.inverse_depth = a.inverse_depth + (b.inverse_depth - a.inverse_depth) * t;
-        p.u_over_depth = a.u_over_depth + (b.u_over_depth - a.u_over_depth) * t;
-        p.v_over_depth = a.v_over_depth + (b.v_over_depth - a.v_over_depth) * t;
+        p.u = (a_u + (b_u - a_u) * t) / p.inverse_depth;
+        p.v = (a_v + (b_v - a_v) * t) / p.inverse_depth;
         p.light = a.light + (b.light - a.light) * t;
         draw_point(target, surface, p);
     }

@@ -16,7 +16,7 @@ namespace machine::kit3d {
 struct RasterVertex {
     float x = 0, y = 0;         // pixels; pixel (i, j) covers [i, i+1) x [j, j+1)
     float inverse_depth = 0;    // 1 / distance in front of the camera
-    float u_over_depth = 0, v_over_depth = 0;  // texture coordinates (1.0 = once across) / depth
+    float u = 0, v = 0;         // texture coordinates, 1.0 = once across
     float light = 0;            // colour-map level, 0 .. light_levels
 };
 

@@ -89,8 +89,8 @@ RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intens
     r.x = c.centre_x + p.x * inverse * c.scale_x;
     r.y = c.centre_y - p.y * inverse * c.scale_y;
     r.inverse_depth = inverse;
-    r.u_over_depth = u * inverse;
-    r.v_over_depth = v * inverse;
+    r.u = u;
+    r.v = v;
     r.light = intensity * full_light_level;
     return r;
 }
@@ -263,11 +263,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = inside[index[i]];
         auto screen_vertex = [&](int v) {
             VertexState& state = vertices[v];
-            if (!state.projected) {
-                state.screen = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
+            RasterVertex r;
+            if (state.projected) {
+                r = state.screen;
+            } else {  // kept, and used from the registers it was made in
+                r = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
+                state.screen = r;
                 state.projected = true;
             }
-            RasterVertex r = state.screen;
             r.light = vertex_intensity(v) * full_light_level;
             return r;
         };

@@ -36,8 +36,8 @@ RasterVertex random_vertex(std::mt19937& random, float spread) {
     v.y = y(random);
     float depth = d(random);
     v.inverse_depth = 1 / depth;
-    v.u_over_depth = uv(random) / depth;
-    v.v_over_depth = uv(random) / depth;
+    v.u = uv(random);
+    v.v = uv(random);
     v.light = light(random);
     return v;
 }
@@ -101,7 +101,7 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
             for (RasterVertex& vertex : v) {
                 float scale = 1 / (depth(random) * vertex.inverse_depth);
                 vertex.inverse_depth *= scale;
-                vertex.u_over_depth *= scale / 10, vertex.v_over_depth *= scale / 10;
+                vertex.u /= 10, vertex.v /= 10;
                 vertex.light = 20.5f;
             }
             draw_triangle(fast.target(), surface, v);
