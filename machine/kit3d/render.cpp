@@ -130,20 +130,45 @@ void clip_polygon(const CameraData& c, std::vector<ClipVertex>* polygon, std::ve
     }
 }
 
-// A vertex of the shape being drawn, worked out when a front polygon first needs it.
+// A vertex of the shape being drawn, as the polygons drawn need it: its place on the screen
+// (for those wholly inside the view) and the light it receives (for those lit by vertex).
 struct VertexState {
-    bool lit = false, projected = false;
     Received received;
     RasterVertex screen;
 };
 
+// What a vertex is needed for.
+constexpr uint8_t needs_screen = 1, needs_light = 2;
+
+// What is known of a polygon once its shape is in camera space.
+constexpr uint8_t polygon_front = 1, polygon_drawn = 2, polygon_inside = 4;
+
 struct Scratch {
     std::vector<Vec3> points;
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
+    std::vector<uint8_t> needs;
+    std::vector<uint8_t> polygon_state;
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
 };
+
+// Newell's normal of a polygon in camera space (not of unit length).
+Vec3 polygon_normal(const Vec3* points, const int32_t* index, int count) {
+    if (count == 3) {
+        Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
+        return {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    }
+    Vec3 normal;
+    for (int i = 0; i < count; ++i) {
+        const Vec3& a = points[index[i]];
+        const Vec3& b = points[index[(i + 1) % count]];
+        normal.x += (a.y - b.y) * (a.z + b.z);
+        normal.y += (a.z - b.z) * (a.x + b.x);
+        normal.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return normal;
+}
 
 void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry,
                   const std::vector<RasterVertex>& screen) {
@@ -177,18 +202,23 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     const CameraData& c = *frame.camera;
     const Projection projection(c);
     Mat mv = multiply(frame.view, world);
-    size_t n = shape.positions.size();
+    const size_t n = shape.positions.size(), polygon_count = shape.polygons.size();
     s.points.resize(n);
     s.inside.resize(n);
-    s.vertices.assign(n, VertexState());
+    s.needs.assign(n, 0);
+    s.vertices.resize(n);
+    s.polygon_state.resize(polygon_count);
     // Plain pointers: a byte stored through one could otherwise be any vector's own pointer,
     // read again after every store.
     Vec3* const points = s.points.data();
     uint8_t* const inside = s.inside.data();
+    uint8_t* const needs = s.needs.data();
+    uint8_t* const polygon_state = s.polygon_state.data();
     VertexState* const vertices = s.vertices.data();
     const Vec3* const normals = shape.normals.data();
     const auto* const uvs = shape.uvs.data();
     const int32_t* const indices = shape.indices.data();
+    const Polygon* const polygons = shape.polygons.data();
     // Normals turn with the rotation part, its axes taken at length 1.
     float turn[3][3];
     for (int col = 0; col < 3; ++col) {
@@ -203,42 +233,41 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         inside[i] = depth >= c.near_clip && guard_x * depth - p.x >= 0 && guard_x * depth + p.x >= 0 &&
                       guard_y * depth - p.y >= 0 && guard_y * depth + p.y >= 0;
     }
-    // The light a vertex receives, worked out once however many polygons share it.
-    auto received_at = [&](int v) -> const Received& {
-        VertexState& state = vertices[v];
-        if (!state.lit) {
+    // Which polygons are drawn (solid ones only when they face the camera: Newell's normal
+    // against the direction from the eye), and what their vertices are needed for.
+    for (size_t k = 0; k < polygon_count; ++k) {
+        const Polygon& polygon = polygons[k];
+        const Material& m = polygon.material;
+        const int32_t* index = indices + polygon.first;
+        const bool front = dot(polygon_normal(points, index, polygon.count), points[index[0]]) < 0;
+        const bool drawn = front || m.geometry != geometry_solid;
+        bool all_inside = true;
+        for (int i = 0; i < polygon.count; ++i) all_inside = all_inside && inside[index[i]];
+        polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
+        const bool by_facet = m.light == light_facet || polygon.count < 3;
+        const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (by_facet ? 0 : needs_light)) : 0;
+        for (int i = 0; i < polygon.count; ++i) needs[index[i]] |= need;
+    }
+    // Those vertices, each worked out once however many polygons share it, one after the
+    // other: their divisions and roots overlap.
+    for (size_t v = 0; v < n; ++v) {
+        if (needs[v] & needs_screen) vertices[v].screen = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
+        if (needs[v] & needs_light) {
             const Vec3& d = normals[v];
             Vec3 normal = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
                                       turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
                                       turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
-            state.received = light_at(frame, points[v], normal);
-            state.lit = true;
+            vertices[v].received = light_at(frame, points[v], normal);
         }
-        return state.received;
-    };
+    }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
-    for (const Polygon& polygon : shape.polygons) {
+    for (size_t k = 0; k < polygon_count; ++k) {
+        if (!(polygon_state[k] & polygon_drawn)) continue;
+        const Polygon& polygon = polygons[k];
         const Material& m = polygon.material;
         const int32_t* index = indices + polygon.first;
-        // Facing: Newell's normal in camera space against the direction from the eye.
-        Vec3 normal;
-        if (polygon.count == 3) {
-            Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
-            normal = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-        } else {
-            for (int i = 0; i < polygon.count; ++i) {
-                const Vec3& a = points[index[i]];
-                const Vec3& b = points[index[(i + 1) % polygon.count]];
-                normal.x += (a.y - b.y) * (a.z + b.z);
-                normal.y += (a.z - b.z) * (a.x + b.x);
-                normal.z += (a.x - b.x) * (a.y + b.y);
-            }
-        }
-        const Vec3& first = points[index[0]];
-        bool front = dot(normal, first) < 0;
-        if (!front && m.geometry == geometry_solid) continue;
-
+        const bool front = polygon_state[k] & polygon_front, all_inside = polygon_state[k] & polygon_inside;
         if (m.texture != surface_texture || !m.texture) {
             surface = surface_of(m);
             surface_texture = m.texture;
@@ -252,25 +281,15 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
                 centre.y += points[index[i]].y / polygon.count;
                 centre.z += points[index[i]].z / polygon.count;
             }
-            Vec3 unit = normalised(normal);
+            Vec3 unit = normalised(polygon_normal(points, index, polygon.count));
             if (!front) unit = {-unit.x, -unit.y, -unit.z};
             facet_intensity = intensity_of(m, light_at(frame, centre, unit));
         }
         auto vertex_intensity = [&](int vertex) {
-            return by_facet ? facet_intensity : intensity_of(m, received_at(vertex));
+            return by_facet ? facet_intensity : intensity_of(m, vertices[vertex].received);
         };
-        bool all_inside = true;
-        for (int i = 0; i < polygon.count && all_inside; ++i) all_inside = inside[index[i]];
         auto screen_vertex = [&](int v) {
-            VertexState& state = vertices[v];
-            RasterVertex r;
-            if (state.projected) {
-                r = state.screen;
-            } else {  // kept, and used from the registers it was made in
-                r = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
-                state.screen = r;
-                state.projected = true;
-            }
+            RasterVertex r = vertices[v].screen;
             r.light = vertex_intensity(v) * full_light_level;
             return r;
         };
