@@ -225,7 +225,7 @@ struct Span {
     int x, y, n;
     float z;
     int32_t level;
-    uint32_t across, down;
+    uint64_t texture;  // straight texture coordinates: across in the upper half, down in the lower
     float* depth;
     uint8_t* picture;
 };
@@ -247,18 +247,26 @@ struct TriangleWalk {
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
         const int column_first = s.column_first, column_end = s.column_last + 1;
-        const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0], x0 = s.x0, y0 = s.y0;
-        const uint32_t level_dx = light.dx, level_dy = light.dy, across_dx = across.dx, across_dy = across.dy,
-                       down_dx = down.dx, down_dy = down.dy;
-        uint32_t level_at_row = light.at0, across_at_row = across.at0, down_at_row = down.at0;
+        const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
+        // Pixel centres less the planes' origin, which lies on the 1/16 pixel grid: exact in a
+        // float however they are summed, so that a row's is stepped and a span's is one add.
+        const float centre_less_x0 = 0.5f - s.x0;
+        float row_less_y0 = float(row_first) + 0.5f - s.y0;
+        const uint32_t level_dx = light.dx, level_dy = light.dy;
+        // The texture coordinates as one sum, down in the lower half and across above it (a
+        // carry out of down moves across by 2^-32 of a turn).
+        const uint64_t texture_dx = (uint64_t(across.dx) << 32) + down.dx;
+        const uint64_t texture_dy = (uint64_t(across.dy) << 32) + down.dy;
+        uint32_t level_at_row = light.at0;
+        uint64_t texture_at_row = (uint64_t(across.at0) << 32) + down.at0;
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
         // Rows go in two parts: above the row where a side changes edge, and from it on.
         const int split = std::clamp(std::min(lefts.switch_row, rights.switch_row), row_first, row_last + 1);
         for (int py = row_first, part_end = split;; part_end = row_last + 1) {
-            for (; py < part_end; ++py, picture += pitch, depth += depth_pitch, level_at_row += level_dy,
-                                  across_at_row += across_dy, down_at_row += down_dy) {
+            for (; py < part_end; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
+                                  level_at_row += level_dy, texture_at_row += texture_dy) {
                 int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
                 int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
                 lefts.stepper.next();
@@ -266,12 +274,12 @@ struct TriangleWalk {
                 int first = int(lo), n = int(hi - lo);
                 if (n <= 0) continue;
                 const uint32_t column = uint32_t(first - column_first);
-                float z = z_base + z_dx * (first + 0.5f - x0) + z_dy * (py + 0.5f - y0);
+                float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
                 int32_t level = int32_t(level_at_row + column * level_dx);
                 if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
-                uint32_t u = 0, v = 0;
-                if constexpr (straight_texture) u = across_at_row + column * across_dx, v = down_at_row + column * down_dx;
-                draw(Span{first, py, n, z, level, u, v, depth + first, picture + first});
+                uint64_t texture = 0;
+                if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
+                draw(Span{first, py, n, z, level, texture, depth + first, picture + first});
             }
             if (py > row_last) break;
             lefts.switch_at(py);
@@ -291,8 +299,8 @@ void walk_straight(TriangleWalk walk, const Texels& texels) {
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
     walk.for_each_span<true, light_inside>([&](const Span& span) {
-        uint64_t UV = (uint64_t(span.across) << 32) + span.down;
-        draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx, UV, dUV);
+        draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx,
+                               span.texture, dUV);
     });
 }
 
