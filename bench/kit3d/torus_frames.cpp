@@ -1,0 +1,27 @@
+// A fixed number of frames of the benchmark's torus, for profilers that count rather than time
+// (valgrind --tool=callgrind --toggle-collect='render_picture_frame*'): the benchmark runs as
+// many frames as its clock asks for, so its counts cannot be compared from one build to the
+// next. Usage: kit3d_torus_frames [frames] [triangles]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "picture_scene.h"
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int triangles = argc > 2 ? std::atoi(argv[2]) : 1000;
+    open_3d_kit("DOS");
+    PictureScene scene = build_picture_scene(triangles);
+    for (int i = 0; i < 20; ++i) render_picture_frame(scene);  // as the benchmark's warm-up
+    unsigned checksum = 0;
+    for (int i = 0; i < frames; ++i) {
+        std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
+        render_picture_frame(scene);
+        const uint8_t* middle_row = get_camera_picture(scene.camera) + 100 * camera_picture_pitch;
+        for (int x = 0; x < 320; ++x) checksum += middle_row[x];
+    }
+    std::printf("%d frames of %d triangles, checksum %u\n", frames, triangles, checksum);
+    close_3d_kit();
+    return 0;
+}
