@@ -164,6 +164,18 @@ struct PowerOfTwoTexels {
     uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | (U >> column_shift)]; }
 };
 
+// The same for square textures of 2^bits texels a side, the show's own sizes: with the
+// shifts and the mask fixed, the pixel loop has two more registers for the rows' values.
+template <int bits>
+struct SquareTexels {
+    const uint8_t* texels;
+    static constexpr int column_shift = 32 - bits, down_shift = 16 - 2 * bits;
+    static constexpr uint32_t down_mask = ((1u << bits) - 1) << bits;
+    uint32_t across(uint32_t turns) const { return turns; }
+    uint32_t down(uint32_t turns) const { return turns >> down_shift; }
+    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | (U >> column_shift)]; }
+};
+
 struct AnySizeTexels {
     const uint8_t* texels;
     uint32_t width, height;
@@ -481,7 +493,10 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // Sides that are powers of two (a test of bits: counting them would call the library).
     const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
     const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
-    if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
+    if (width == height && (width == 64 || width == 128)) {
+        width == 64 ? (affine ? walk_straight_with(SquareTexels<6>{surface.texels}) : walk_perspective_with(SquareTexels<6>{surface.texels}))
+                    : (affine ? walk_straight_with(SquareTexels<7>{surface.texels}) : walk_perspective_with(SquareTexels<7>{surface.texels}));
+    } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
         width_bits + height_bits <= 16) {
         const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
                                       uint32_t(surface.height - 1) << width_bits};
