@@ -13,7 +13,6 @@ int main(int argc, char** argv) {
     const int triangles = argc > 2 ? std::atoi(argv[2]) : 1000;
     open_3d_kit("DOS");
     PictureScene scene = build_picture_scene(triangles);
-    for (int i = 0; i < 20; ++i) render_picture_frame(scene);  // as the benchmark's warm-up
     unsigned checksum = 0;
     for (int i = 0; i < frames; ++i) {
         std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);

@@ -153,12 +153,9 @@ struct Scratch {
     std::vector<RasterVertex> screen;
 };
 
-// Newell's normal of a polygon in camera space (not of unit length).
-Vec3 polygon_normal(const Vec3* points, const int32_t* index, int count) {
-    if (count == 3) {
-        Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
-        return {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-    }
+// Newell's normal of a polygon of more than three vertices in camera space (not of unit
+// length).
+Vec3 newell_normal(const Vec3* points, const int32_t* index, int count) {
     Vec3 normal;
     for (int i = 0; i < count; ++i) {
         const Vec3& a = points[index[i]];
@@ -168,6 +165,14 @@ Vec3 polygon_normal(const Vec3* points, const int32_t* index, int count) {
         normal.z += (a.x - b.x) * (a.y + b.y);
     }
     return normal;
+}
+
+// A polygon's normal in camera space (not of unit length); a triangle's, the most of them,
+// worked out in place.
+inline Vec3 polygon_normal(const Vec3* points, const int32_t* index, int count) {
+    if (count != 3) return newell_normal(points, index, count);
+    Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
+    return {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
 }
 
 void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry,
@@ -242,7 +247,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const bool front = dot(polygon_normal(points, index, polygon.count), points[index[0]]) < 0;
         const bool drawn = front || m.geometry != geometry_solid;
         bool all_inside = true;
-        for (int i = 0; i < polygon.count; ++i) all_inside = all_inside && inside[index[i]];
+        for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
         polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
         const bool by_facet = m.light == light_facet || polygon.count < 3;
         const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (by_facet ? 0 : needs_light)) : 0;
