@@ -67,6 +67,12 @@ uint32_t level_step(float d) {
     return uint32_t(int32_t(std::min(std::max(-float(light_levels), d), float(light_levels)) * 65536.0f));  // NaN: -64
 }
 
+// Of three, as compares that need not branch (the list std::min takes is walked in a loop).
+template <class T>
+T min3(T a, T b, T c) { return std::min(a, std::min(b, c)); }
+template <class T>
+T max3(T a, T b, T c) { return std::max(a, std::max(b, c)); }
+
 int64_t snap(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
 
 // Pixels between perspective divides.
@@ -373,8 +379,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
         std::swap(s->Y[1], s->Y[2]);
         std::swap(order[1], order[2]);
     }
-    int64_t min_x = std::min({s->X[0], s->X[1], s->X[2]}), max_x = std::max({s->X[0], s->X[1], s->X[2]});
-    int64_t min_y = std::min({s->Y[0], s->Y[1], s->Y[2]}), max_y = std::max({s->Y[0], s->Y[1], s->Y[2]});
+    int64_t min_x = min3(s->X[0], s->X[1], s->X[2]), max_x = max3(s->X[0], s->X[1], s->X[2]);
+    int64_t min_y = min3(s->Y[0], s->Y[1], s->Y[2]), max_y = max3(s->Y[0], s->Y[1], s->Y[2]);
     s->row_first = int(std::max<int64_t>(target.clip_y0, (min_y - 8 + 15) >> 4));
     s->row_last = int(std::min<int64_t>(target.clip_y1 - 1, (max_y - 8) >> 4));
     s->column_first = int(std::max<int64_t>(target.clip_x0, (min_x - 8 + 15) >> 4));
@@ -406,8 +412,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
         s->ddx[a] = to_1 * across_1 - to_2 * across_2;
         s->ddy[a] = to_2 * down_2 - to_1 * down_1;
     }
-    s->u_extent = std::max({values[0][4], values[1][4], values[2][4]}) - std::min({values[0][4], values[1][4], values[2][4]});
-    s->v_extent = std::max({values[0][5], values[1][5], values[2][5]}) - std::min({values[0][5], values[1][5], values[2][5]});
+    s->u_extent = max3(values[0][4], values[1][4], values[2][4]) - min3(values[0][4], values[1][4], values[2][4]);
+    s->v_extent = max3(values[0][5], values[1][5], values[2][5]) - min3(values[0][5], values[1][5], values[2][5]);
     // Given back at the other two vertices (the first is the plane's base), in double so
     // that the test itself adds nothing; triangles of more than 4096 pixels across are left
     // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
@@ -416,8 +422,8 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
         double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
         s->light_plane_holds = s->light_plane_holds && std::fabs(given - values[i][3]) <= 0.25;
     }
-    s->nearest = std::max({values[0][0], values[1][0], values[2][0]});
-    s->farthest = std::min({values[0][0], values[1][0], values[2][0]});
+    s->nearest = max3(values[0][0], values[1][0], values[2][0]);
+    s->farthest = min3(values[0][0], values[1][0], values[2][0]);
     return true;
 }
 
