@@ -15,12 +15,14 @@ namespace {
 // they do for all but huge triangles.
 bool fits_32(int64_t a, int64_t b) { return a > -(int64_t(1) << 30) && a < (int64_t(1) << 30) && b < (int64_t(1) << 30); }
 
+// The quotient rounded up and down from the one division's quotient (towards zero) and
+// remainder, whatever the sign: no branch on it.
 int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
     if (fits_32(a, b)) {
         int32_t a32 = int32_t(a), b32 = int32_t(b);
-        return a32 >= 0 ? (a32 + b32 - 1) / b32 : -((-a32) / b32);
+        return (a32 / b32) + (a32 % b32 > 0);
     }
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+    return (a / b) + (a % b > 0);
 }
 
 bool top_left(int64_t dx, int64_t dy) { return dy < 0 || (dy == 0 && dx > 0); }
@@ -97,9 +99,9 @@ void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
     if (fits_32(a, b)) {
         int32_t a32 = int32_t(a), b32 = int32_t(b);
-        return a32 >= 0 ? a32 / b32 : -((-a32 + b32 - 1) / b32);
+        return (a32 / b32) - (a32 % b32 < 0);
     }
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    return (a / b) - (a % b < 0);
 }
 
 // ceil(N / D) for N growing by a fixed step each row, kept exact without a division per row:
