@@ -55,16 +55,17 @@ Received light_at(const Frame& frame, Vec3 p, Vec3 n) {
     Received r;
     Vec3 to_eye = normalised({-p.x, -p.y, -p.z});
     for (const SceneLight& light : frame.lights) {
+        // Worked out whichever way the surface faces the light, and added only where it faces
+        // it: which way that is changes from vertex to vertex, so it is no branch.
         Vec3 l = normalised(sub(light.position, p));
         float diffuse = dot(n, l);
-        if (diffuse <= 0) continue;
-        r.diffuse += light.brightness * diffuse;
+        const bool lit = !(diffuse <= 0);
+        r.diffuse += lit ? light.brightness * diffuse : 0.0f;
         Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
         float s = dot(reflected, to_eye);
-        if (s > 0) {  // the highlight's sharpness: the 16th power, by squaring
-            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-            r.specular += light.brightness * s8 * s8;
-        }
+        // The highlight's sharpness: the 16th power, by squaring.
+        float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+        r.specular += lit && s > 0 ? light.brightness * s8 * s8 : 0.0f;
     }
     return r;
 }
@@ -245,7 +246,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const Material& m = polygon.material;
         const int32_t* index = indices + polygon.first;
         const bool front = dot(polygon_normal(points, index, polygon.count), points[index[0]]) < 0;
-        const bool drawn = front || m.geometry != geometry_solid;
+        const bool drawn = front | (m.geometry != geometry_solid);
         bool all_inside = true;
         for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
         polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
