@@ -131,7 +131,7 @@ struct SideWalker {
     struct Edge {
         int64_t dx, dy, x, y;  // the edge's start and direction, 1/16 pixel
     };
-    Edge edges[3];  // room for one written and not counted
+    Edge edges[2];
     int count = 0;
     bool left = true;
     int switch_row = INT32_MAX;  // the row from which edges[1] holds
@@ -139,8 +139,8 @@ struct SideWalker {
 
     void start_at(const Edge& e, int py) {
         int64_t B = e.dx * (int64_t(py) * 16 + 8 - e.y) - e.dy * (8 - e.x);  // grows by 16 dx a row
-        const int64_t sign = left ? -1 : 1;  // the left bound is stepped negated
-        stepper.start(sign * B, sign * 16 * e.dx, sign * 16 * e.dy);
+        if (left) stepper.start(-B, -16 * e.dx, -16 * e.dy);
+        else stepper.start(B, 16 * e.dx, 16 * e.dy);
     }
     void begin(int row_first) {
         if (count == 2) {
@@ -455,13 +455,11 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     for (int e = 0; e < 3; ++e) {
         int a = e, b = (e + 1) % 3;
         SideWalker::Edge edge{s.X[b] - s.X[a], s.Y[b] - s.Y[a], s.X[a], s.Y[a]};
-        // Written to both sides and counted on its own only: which side an edge falls on
-        // changes from triangle to triangle, so it is no branch.
-        lefts.edges[lefts.count] = edge;
-        lefts.count += edge.dy < 0;
-        rights.edges[rights.count] = edge;
-        rights.count += edge.dy > 0;
-        if (edge.dy == 0 && edge.dx <= 0) {  // a horizontal edge that is not a top edge: its row is outside
+        if (edge.dy < 0) {
+            lefts.edges[lefts.count++] = edge;
+        } else if (edge.dy > 0) {
+            rights.edges[rights.count++] = edge;
+        } else if (edge.dx <= 0) {  // a horizontal edge that is not a top edge: its row is outside
             int64_t row = (edge.y - 8) >> 4;
             if (row * 16 + 8 == edge.y) {
                 if (row == row_first) ++row_first;
