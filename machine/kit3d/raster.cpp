@@ -416,15 +416,14 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     }
     s->u_extent = max3(values[0][4], values[1][4], values[2][4]) - min3(values[0][4], values[1][4], values[2][4]);
     s->v_extent = max3(values[0][5], values[1][5], values[2][5]) - min3(values[0][5], values[1][5], values[2][5]);
-    // Given back at the other two vertices (the first is the plane's base). Triangles of
-    // more than 4096 pixels across are left to the checked walk, as the fixed-point steps
-    // could stray by a sixteenth of a level; and the walk takes the plane as holding only
-    // where its steps are under a map's worth a pixel, so that the terms here stay under 2^18
-    // levels and a float's error in them under a twentieth of one.
-    const float given_1 = s->base[3] + s->ddx[3] * (x[1] - x[0]) + s->ddy[3] * (y[1] - y[0]);
-    const float given_2 = s->base[3] + s->ddx[3] * (x[2] - x[0]) + s->ddy[3] * (y[2] - y[0]);
-    s->light_plane_holds = int(max_x - min_x <= 16 * 4096) & int(max_y - min_y <= 16 * 4096) &
-                           int(std::fabs(given_1 - values[1][3]) <= 0.25f) & int(std::fabs(given_2 - values[2][3]) <= 0.25f);
+    // Given back at the other two vertices (the first is the plane's base), in double so
+    // that the test itself adds nothing; triangles of more than 4096 pixels across are left
+    // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
+    s->light_plane_holds = max_x - min_x <= 16 * 4096 && max_y - min_y <= 16 * 4096;
+    for (int i = 1; i < 3; ++i) {
+        double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
+        s->light_plane_holds = s->light_plane_holds && std::fabs(given - values[i][3]) <= 0.25;
+    }
     s->nearest = max3(values[0][0], values[1][0], values[2][0]);
     s->farthest = min3(values[0][0], values[1][0], values[2][0]);
     return true;
@@ -483,8 +482,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
     // A triangle whose light plane holds takes the walks that do not check its levels.
-    const bool light_inside = int(s.light_plane_holds) & int(level_dx == uint32_t(level_step(s.ddx[3]))) &
-                              int(std::fabs(s.ddy[3]) < light_levels);
+    const bool light_inside = s.light_plane_holds && level_dx == uint32_t(level_step(s.ddx[3])) &&
+                              std::fabs(s.ddy[3]) < light_levels;
     auto walk_straight_with = [&](const auto& texels) {
         light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
     };
