@@ -101,7 +101,7 @@ protected:
                        int(shape(2).positions.size()) - 10, int(shape(4).positions.size()) - 20};
     }
 
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
 };
 
 }  // namespace

@@ -142,7 +142,7 @@ protected:
         return "09:41:" + std::string(s < 10 ? "0" : "") + std::to_string(s);
     }
 
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
 };
 
 }  // namespace

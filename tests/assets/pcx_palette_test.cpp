@@ -64,7 +64,7 @@ PcxPicture picture_with_palettes() {
 }  // namespace
 
 TEST(PcxPalette, TheEndBlockGivesAll256EntriesTimes256) {
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     PcxPicture picture = picture_with_palettes();
     picture.palette_rgb[0] = 255;
     write_bytes("p.pcx", pcx_bytes(picture));
@@ -120,7 +120,7 @@ std::vector<uint8_t> too_short_for_block() {
 class PcxPaletteFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(PcxPaletteFile, FollowsTheReadingRules) {
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     std::vector<uint8_t> bytes = GetParam().make();
     write_bytes("p.pcx", bytes);
     expect_palette(read_palette("p.pcx"), expected_palette(bytes), GetParam().what);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPaletteFile,
                          });
 
 TEST(PcxPalette, TheHeaderTableAloneChangesOnlyEntries0To15) {
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     std::vector<uint8_t> bytes = no_end_block();
     write_bytes("p.pcx", bytes);
     Palette got = read_palette("p.pcx");
@@ -152,7 +152,7 @@ TEST(PcxPalette, TheHeaderTableAloneChangesOnlyEntries0To15) {
 }
 
 TEST(PcxPalette, AMissingFileLeavesThePaletteUnchanged) {
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     expect_palette(read_palette("absent.pcx"), marked(), "absent");
 }
 

@@ -24,7 +24,7 @@ const std::vector<uint8_t> frame_bytes = pcx_bytes(PcxPicture{});
 
 TEST(AnimationFrame, IsReadWholeIntoItsSlot) {
     restart_machine();
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     write_bytes("2gurl05.pcx", frame_bytes);
     load_animation_frame(animation_bank_a, 4, "2gurl05.pcx");
     ASSERT_NE(animation_bank_a[4].bytes, nullptr);
@@ -46,7 +46,7 @@ class AnimationFrameFailure : public ::testing::TestWithParam<FrameFailure> {};
 TEST_P(AnimationFrameFailure, EndsWithTheNegatedErrorCode) {
     const FrameFailure& c = GetParam();
     restart_machine(c.environment);
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     if (c.make_file) write_bytes("elbo01.pcx", frame_bytes);
     if (c.make_folder) std::filesystem::create_directory("elbo01.pcx");
     std::string message = "File Load Error = " + std::to_string(-c.error) + "\n";
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimationFrameFailure,
 
 TEST(IntroPicture, AMissingFileLeavesTheSlotEmpty) {
     restart_machine();
-    TempFolder folder;
+    TempFolder folder{"mode13-assets", TempFolder::enter};
     write_bytes("vulture.pcx", frame_bytes);
     load_intro_picture(0, "vulture.pcx");
     load_intro_picture(1, "monster.pcx");

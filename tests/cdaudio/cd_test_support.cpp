@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +19,14 @@
 #include "dos/rtl_state.h"
 #include "host/settings.h"
 #include "platform/rtl.h"
+#include "temp_folder.h"
 #include "test_disc.h"
 
 void start_cd(const std::vector<uint32_t>& track_sectors, const std::string& settings_lines) {
     std::string disc_line;
     if (settings_lines.find("MODE13_DISC=") == std::string::npos) {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        disc_line = "MODE13_DISC=" + write_test_disc(fresh_folder(name), track_sectors) + "\n";
+        disc_line = "MODE13_DISC=" + write_test_disc(fresh_scratch_folder(name), track_sectors) + "\n";
     }
     std::string error;
     machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n" + disc_line + settings_lines, &error);
@@ -60,8 +62,10 @@ void forget_received() { machine::cdrom::clear_request_log(); }
 
 ChildResult run_in_child(const std::function<void()>& body) {
     std::fflush(nullptr);
-    char path[] = "/tmp/mode13-cd-child-XXXXXX";
-    int file = mkstemp(path);
+    // The child's standard error goes to a file of a folder of its own.
+    TempFolder folder("mode13-cd-child");
+    const std::string path = folder.file("stderr");
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ChildResult result;
     pid_t child = fork();
     if (child == 0) {
@@ -77,6 +81,5 @@ ChildResult run_in_child(const std::function<void()>& body) {
     text << in.rdbuf();
     result.err = text.str();
     close(file);
-    unlink(path);
     return result;
 }

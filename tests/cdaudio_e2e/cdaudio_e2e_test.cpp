@@ -29,15 +29,9 @@ std::string read_whole(const fs::path& file) {
     return text.str();
 }
 
-fs::path scratch() {
-    fs::path folder = fs::temp_directory_path() / ("mode13-cd-e2e-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    return folder;
-}
-
 // An input script that presses Escape at this tick.
 std::string escape_at(int tick) {
-    fs::path script = scratch() / ("escape-" + std::to_string(tick) + ".txt");
+    fs::path script = program_scratch_folder() / ("escape-" + std::to_string(tick) + ".txt");
     std::ofstream(script) << tick << " key 27\n";
     return script.string();
 }
@@ -104,7 +98,7 @@ TEST(CdAudioProgram, RefusedHeapCopiesOfTheDriveListsEndWithTheirMessages) {
 
 TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
     if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
-    fs::path folder = scratch() / "discs";
+    fs::path folder = program_scratch_folder() / "discs";
     fs::create_directories(folder / "inner");
     std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(2352 * 4, '\1');
     struct Case { const char* name; const char* sheet; };
@@ -191,7 +185,7 @@ TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
     if (system("command -v Xvfb > /dev/null") != 0) GTEST_SKIP() << "Xvfb is needed";
     VirtualScreen screen;
     ASSERT_TRUE(screen.start());
-    fs::path audio = scratch() / "audio.raw";
+    fs::path audio = program_scratch_folder() / "audio.raw";
     fs::remove(audio);
     ProgramResult run = run_with({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real", "MODE13_SOUND=on",
                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
@@ -237,9 +231,9 @@ std::vector<int16_t> wave_samples(const std::string& file) {
 
 TEST(CdAudioProgram, HeadlessRecordingTakesTrack3FromTheResumeAndNothingBefore) {
     if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
-    fs::path record = scratch() / "record";
+    fs::path record = program_scratch_folder() / "record";
     fs::remove_all(record);
-    fs::path log = scratch() / "frames.log";
+    fs::path log = program_scratch_folder() / "frames.log";
     ProgramResult run = run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual",
                                   "MODE13_RECORD=" + record.string() + "/", "MODE13_FRAME_LOG=" + log.string(),
                                   "MODE13_INPUT=" + escape_at(400)});

@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "content_test_support.h"
 #include "pcx_writer.h"
+#include "temp_folder.h"
 
 using namespace content;
 using namespace content_test;
@@ -58,13 +59,10 @@ TEST(PcxWriter, OddWidthsRunsAndHighBytesSurviveDecoding) {
         for (int x = 0; x < 131; ++x)
             // Long runs of a byte above 0xBF, single bytes that need a count, and plain ones.
             picture.image.at(x, y) = uint8_t(y == 0 ? 0xC5 : y == 1 ? (x * 37) : y == 2 ? 0xFF - x % 3 : x / 20);
-    char folder[] = "/tmp/mode13-pcx-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string path = std::string(folder) + "/odd.pcx";
+    TempFolder folder("mode13-pcx");
+    std::string path = folder.file("odd.pcx");
     ASSERT_TRUE(write_pcx(path, picture));
     expect_decodes_to(path, picture);
-    std::remove(path.c_str());
-    rmdir(folder);
 }
 
 TEST_F(GeneratedFiles, TexturesAreSquareFramesOfTheCataloguedCounts) {

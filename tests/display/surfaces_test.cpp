@@ -13,6 +13,7 @@
 #include "host/settings.h"
 #include "kit3d/kit_state.h"
 #include "../assets/pcx_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -65,19 +66,16 @@ TEST(WorldScene, HoldsTheLightAndTheRings) {
 }
 
 TEST(OffscreenSurfaces, ThreePortsWithTheirSizesAndPens) {
-    char folder[] = "/tmp/mode13-surfaces-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    PcxPicture pan_picture;
-    pan_picture.width = 520;
-    pan_picture.height = 400;
-    pan_picture.colour = 9;
-    write_bytes("dl_back.pcx", pcx_bytes(pan_picture));
-    restart();
-    set_up_offscreen_surfaces();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
+    {
+        TempFolder folder("mode13-surfaces", TempFolder::enter);
+        PcxPicture pan_picture;
+        pan_picture.width = 520;
+        pan_picture.height = 400;
+        pan_picture.colour = 9;
+        write_bytes("dl_back.pcx", pcx_bytes(pan_picture));
+        restart();
+        set_up_offscreen_surfaces();
+    }
 
     EXPECT_EQ(current_port(), screen_port);
     EXPECT_EQ(port_bitmap(screen_port), screen_bitmap);

@@ -15,7 +15,7 @@ constexpr uint16_t done = 0x0100, busy = 0x0200, error = 0x8000;
 const std::vector<uint32_t> three_tracks = {40, 30, 75 * 4};
 
 std::string disc_settings(const std::string& name, const std::string& faults = "") {
-    std::string sheet = write_test_disc(fresh_folder(name), three_tracks);
+    std::string sheet = write_test_disc(fresh_scratch_folder(name), three_tracks);
     return "MODE13_DISC=" + sheet + "\n" + (faults.empty() ? "" : "MODE13_FAULT=" + faults + "\n");
 }
 
@@ -161,7 +161,7 @@ TEST(CdromDriver, PlayOutsideTheDiscIsRefusedAndAnEmptyPlayPlaysNothing) {
 }
 
 TEST(CdromDriver, QChannelGivesTrackAndIndexInBcdAndTimesInBinary) {
-    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("q"), {40, 30, 75 * 20, 10, 10, 10, 10, 10, 10, 10, 10}) + "\n");
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("q"), {40, 30, 75 * 20, 10, 10, 10, 10, 10, 10, 10, 10}) + "\n");
     uint32_t track11 = 40 + 30 + 75 * 20 + 10 * 7;
     drive_request(play_request(0, track11, 10));
     machine::clock::charge_us(40000);  // 3 sectors

@@ -10,7 +10,7 @@ namespace {
 
 TEST(CdromSamples, TakesGiveSilenceThenThePlayedRangeFromItsStartLockedToTheClock) {
     std::vector<uint32_t> tracks = {20, 30};
-    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("take"), tracks) + "\n");
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("take"), tracks) + "\n");
     std::vector<int16_t> out(2 * 44100);
 
     machine::clock::charge_us(100000);
@@ -33,7 +33,7 @@ TEST(CdromSamples, TakesGiveSilenceThenThePlayedRangeFromItsStartLockedToTheCloc
 
 TEST(CdromSamples, PauseLeavesSilenceAndResumeContinuesWithTheNextFrame) {
     std::vector<uint32_t> tracks = {20, 30};
-    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("pause"), tracks) + "\n");
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("pause"), tracks) + "\n");
     drive_request(play_request(0, tracks[0], tracks[1]));
     machine::clock::charge_us(10000);  // 441 frames
     drive_request(header_request(0x85));
@@ -55,7 +55,7 @@ namespace {
 
 TEST(CdromSamples, SoundDevicePullingAheadHearsThePlayFromItsFirstFrame) {
     std::vector<uint32_t> tracks = {20, 30};
-    start_dos("MODE13_DISC=" + write_test_disc(fresh_folder("stream"), tracks) + "\n");
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("stream"), tracks) + "\n");
     std::vector<int16_t> out(2 * 1024);
     machine::cdrom::stream_samples(out.data(), 1024);  // ahead of the clock, which is at 0
     for (int16_t v : out) ASSERT_EQ(v, 0);

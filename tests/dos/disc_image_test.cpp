@@ -47,7 +47,7 @@ long msf(const char* text) {
 
 TEST(DiscImage, MixedModeSheetGivesTrackStartsFromItsIndexesAndTheLeadOutFromTheFileSize) {
     if (!fs::exists(corpus_cue())) GTEST_SKIP() << "no corpus at " << corpus_cue();
-    fs::path folder = fresh_folder("mixed");
+    fs::path folder = fresh_scratch_folder("mixed");
     fs::path sheet = copy_sheet("disc.cue", folder);
     const uint64_t sectors = 1000;
     write_zeros(folder / "disc.bin", sectors * 2352);
@@ -66,7 +66,7 @@ TEST(DiscImage, MixedModeSheetGivesTrackStartsFromItsIndexesAndTheLeadOutFromThe
 
 TEST(DiscImage, GeneratedGapsAndSeparateFilesShiftTheLaterTracks) {
     if (!fs::exists(corpus_cue())) GTEST_SKIP() << "no corpus at " << corpus_cue();
-    fs::path folder = fresh_folder("gaps");
+    fs::path folder = fresh_scratch_folder("gaps");
     fs::path sheet = copy_sheet("complete.cue", folder);
     const uint64_t first_file = 30000, second_file = 500;  // sectors
     write_wave(folder / "track1.wav", first_file * 588);
@@ -96,7 +96,7 @@ TEST(DiscImage, MalformedSheetsOfTheCorpusAreRefusedEvenWithTheirFiles) {
     if (!fs::exists(corpus_cue())) GTEST_SKIP() << "no corpus at " << corpus_cue();
     struct Case { const char* sheet; const char* file; };
     for (Case c : {Case{"audio.cue", "cs (0,1).bin"}, Case{"t3.cue", "BINARY"}}) {
-        fs::path folder = fresh_folder("malformed");
+        fs::path folder = fresh_scratch_folder("malformed");
         fs::path sheet = copy_sheet(c.sheet, folder);
         write_zeros(folder / c.file, 20000 * 2352);
         std::string reason;
@@ -105,7 +105,7 @@ TEST(DiscImage, MalformedSheetsOfTheCorpusAreRefusedEvenWithTheirFiles) {
 }
 
 TEST(DiscImage, FileNamesThatLeaveTheSheetsFolderAreRefused) {
-    fs::path folder = fresh_folder("escape");
+    fs::path folder = fresh_scratch_folder("escape");
     fs::create_directories(folder / "inner");
     write_zeros(folder / "outside.bin", 100 * 2352);
     write_zeros(folder / "inner" / "inside.bin", 100 * 2352);
@@ -120,7 +120,7 @@ TEST(DiscImage, FileNamesThatLeaveTheSheetsFolderAreRefused) {
 }
 
 TEST(DiscImage, SamplesComeFromTheFileAtEachTracksPlace) {
-    fs::path folder = fresh_folder("samples");
+    fs::path folder = fresh_scratch_folder("samples");
     std::string sheet = write_test_disc(folder, {10, 7, 12});
     std::string reason;
     auto disc = machine::disc::load_disc(sheet, &reason);

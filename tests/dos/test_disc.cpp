@@ -33,10 +33,3 @@ std::string write_test_disc(const std::filesystem::path& folder, const std::vect
     return (folder / "test.cue").string();
 }
 
-std::filesystem::path fresh_folder(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("mode13-cd-" + std::to_string(getpid())) / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}

@@ -1,5 +1,7 @@
 #include "host_test_support.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,24 +22,9 @@ void start_machine_with(const std::string& settings_lines) {
     ASSERT_TRUE(machine::start_machine(&error)) << error;
 }
 
-namespace {
-// Every scratch folder made during the run, removed when the test program ends.
-struct ScratchFolders {
-    std::vector<std::filesystem::path> made;
-    ~ScratchFolders() {
-        for (const auto& folder : made) std::filesystem::remove_all(folder);
-    }
-};
-ScratchFolders scratch_folders;
-}  // namespace
-
 std::string scratch_folder(const std::string& name) {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("mode13-host-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    scratch_folders.made.push_back(folder);
-    return folder.string() + "/";
+    // Ending in '/', as the recorder's setting names a folder.
+    return fresh_scratch_folder("host-" + name).string() + "/";
 }
 
 void write_text_file(const std::string& path, const std::string& text) {

@@ -27,7 +27,7 @@ struct FailureCase {
 };
 
 void check_failures(const std::vector<FailureCase>& cases) {
-    std::filesystem::path scratch = scratch_folder("failures");
+    std::filesystem::path scratch = fresh_scratch_folder("failures");
     std::string disc = disc_for_run(scratch);
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +62,7 @@ TEST(FailurePaths, EachFailureAfterLoadingPrintsItsMessageAndExitsWithItsCode) {
 TEST(FailurePaths, MissingAnimationFrameEndsStartUpWithTheNegatedSystemCode) {
     if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
     // The run folder as links, all but the one frame.
-    std::filesystem::path folder = scratch_folder("missing-frame");
+    std::filesystem::path folder = fresh_scratch_folder("missing-frame");
     for (const auto& entry : std::filesystem::directory_iterator(run_dir()))
         if (entry.path().filename() != "2gurl05.pcx")
             std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
@@ -74,7 +74,7 @@ TEST(FailurePaths, MissingAnimationFrameEndsStartUpWithTheNegatedSystemCode) {
 }
 
 TEST(FailurePaths, FatalErrorFramesItsMessageOnStandardError) {
-    std::filesystem::path scratch = scratch_folder("fatal");
+    std::filesystem::path scratch = fresh_scratch_folder("fatal");
     if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
     ProgramResult result = run_program(
         run_dir(), {{"MODE13_FAULT", "no-cd-extensions"}, {"MODE13_DISC", disc_for_run(scratch)}});

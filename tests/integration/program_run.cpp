@@ -41,32 +41,6 @@ std::string disc_for_run(const std::filesystem::path& scratch) {
     return write_tiny_disc(scratch / "disc");
 }
 
-namespace {
-
-// The test program's own scratch space, removed when it ends.
-struct ScratchRoot {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("mode13-integration-" + std::to_string(getpid()));
-    ~ScratchRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-ScratchRoot& scratch_root() {
-    static ScratchRoot root;
-    return root;
-}
-
-}  // namespace
-
-std::filesystem::path scratch_folder(const std::string& name) {
-    std::filesystem::path folder = scratch_root().path / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 ProgramResult run_program(const std::filesystem::path& folder,
                           const std::vector<std::pair<std::string, std::string>>& settings) {
     std::map<std::string, std::string> chosen = {
@@ -83,7 +57,7 @@ ProgramResult run_program(const std::filesystem::path& folder,
     // The program's streams go to this test program's own scratch space: the folder it runs
     // in may be the shared run folder, which parallel test programs use at the same time.
     static int runs = 0;
-    std::filesystem::path streams = scratch_root().path / "streams";
+    std::filesystem::path streams = program_scratch_folder() / "streams";
     std::filesystem::create_directories(streams);
     std::filesystem::path out_file = streams / (std::to_string(++runs) + ".out");
     std::filesystem::path err_file = streams / (std::to_string(runs) + ".err");

@@ -2,6 +2,8 @@
 // it printed, its exit code and its frame log.
 #pragma once
 
+#include "temp_folder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,8 +30,6 @@ struct LoggedFrame {
 };
 std::vector<LoggedFrame> read_frame_log(const std::filesystem::path& file);
 
-// A fresh folder of the test's own under the system's temporary folder.
-std::filesystem::path scratch_folder(const std::string& name);
 
 // The content folder is usable when the generator has filled it (the animation frames are
 // the first files whose absence ends start-up).

@@ -38,7 +38,7 @@ struct ShowRun {
 };
 
 ShowRun run_show(const std::string& name, const std::string& input_script) {
-    std::filesystem::path scratch = scratch_folder(name);
+    std::filesystem::path scratch = fresh_scratch_folder(name);
     std::vector<std::pair<std::string, std::string>> settings = {
         {"MODE13_FRAME_LOG", (scratch / "frames.log").string()},
         {"MODE13_DISC", disc_for_run(scratch)},

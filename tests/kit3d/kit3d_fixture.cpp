@@ -1,5 +1,7 @@
 #include "kit3d_fixture.h"
 
+#include "temp_folder.h"
+
 #include <fstream>
 
 #include "dos/rtl_state.h"
@@ -13,10 +15,7 @@ void Kit3dTest::SetUp() {
     machine::rtl::reset();
     close_3d_kit();
     previous_directory_ = std::filesystem::current_path();
-    scratch_ = std::filesystem::temp_directory_path() /
-               ("kit3d_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(scratch_);
+    scratch_ = fresh_scratch_folder(std::string("kit3d-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(scratch_ / "inner");
     std::filesystem::current_path(scratch_ / "inner");
 }

@@ -18,21 +18,13 @@
 #include "kit2d/pointer_driver.h"
 #include "machine.h"
 #include "platform/kit2d.h"
+#include "temp_folder.h"
 #include "tiny_disc.h"
 
-// The test program's disc, written once and removed when the program ends.
+// The test program's disc, written once below its scratch folder.
 inline const std::string& test_disc() {
-    struct Disc {
-        std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("mode13-show-tests-" + std::to_string(getpid()));
-        std::string cue = write_tiny_disc(folder);
-        ~Disc() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    };
-    static Disc disc;
-    return disc.cue;
+    static const std::string cue = write_tiny_disc(fresh_scratch_folder("disc"));
+    return cue;
 }
 
 class ShowTestMachine : public ::testing::Test {
