@@ -40,7 +40,12 @@ Mat rotation(double axis_x, double axis_y, double axis_z, double degrees);
 Mat combine(const Mat& existing, const Mat& x, int mode);
 // Makes the 3 x 3 part a rotation again (Gram-Schmidt), keeping the translation.
 void orthonormalise(Mat* matrix);
-Vec3 transform_point(const Mat& m, Vec3 p);
+// Inline: the renderer calls it for every vertex of every frame.
+inline Vec3 transform_point(const Mat& m, Vec3 p) {
+    return {float(m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3]),
+            float(m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3]),
+            float(m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3])};
+}
 // The rotation part applied to a direction, each axis taken at length 1.
 Vec3 rotate_direction(const Mat& m, Vec3 d);
 

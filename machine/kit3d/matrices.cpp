@@ -80,12 +80,6 @@ void orthonormalise(Mat* matrix) {
         for (int r = 0; r < 3; ++r) m[r][c] = axis[c][r];
 }
 
-Vec3 transform_point(const Mat& m, Vec3 p) {
-    return {float(m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3]),
-            float(m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3]),
-            float(m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3])};
-}
-
 Vec3 rotate_direction(const Mat& m, Vec3 d) {
     double out[3] = {0, 0, 0};
     for (int c = 0; c < 3; ++c) {

@@ -247,12 +247,21 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const int32_t* index = indices + polygon.first;
         const bool front = dot(polygon_normal(points, index, polygon.count), points[index[0]]) < 0;
         const bool drawn = front | (m.geometry != geometry_solid);
+        const bool triangle = polygon.count == 3;  // the most of them: no loops
         bool all_inside = true;
-        for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
+        if (triangle) {
+            all_inside = inside[index[0]] & inside[index[1]] & inside[index[2]];
+        } else {
+            for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
+        }
         polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
         const bool by_facet = m.light == light_facet || polygon.count < 3;
         const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (by_facet ? 0 : needs_light)) : 0;
-        for (int i = 0; i < polygon.count; ++i) needs[index[i]] |= need;
+        if (triangle) {
+            needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
+        } else {
+            for (int i = 0; i < polygon.count; ++i) needs[index[i]] |= need;
+        }
     }
     // Those vertices, each worked out once however many polygons share it, one after the
     // other: their divisions and roots overlap.
