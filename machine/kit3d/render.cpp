@@ -38,12 +38,14 @@ struct Frame {
 
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 normalised(Vec3 a) {
-    float l = std::sqrt(dot(a, a));
-    if (!(l > 0)) return a;
-    float inverse = 1.0f / l;  // one division, not three
-    return {a.x * inverse, a.y * inverse, a.z * inverse};
+// The factor that makes a vector of unit length (1 for one of no length), by a select rather
+// than a branch, so that loops over many points can run several at a time.
+float unit_scale(Vec3 a) {
+    float length = std::sqrt(dot(a, a));
+    return length > 0 ? 1.0f / length : 1.0f;  // one division, not three
 }
+Vec3 scaled(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+Vec3 normalised(Vec3 a) { return scaled(a, unit_scale(a)); }
 
 // The light a surface point receives, apart from its material: the diffuse and the specular
 // sums over the scene's lights.
@@ -51,23 +53,82 @@ struct Received {
     float diffuse = 0, specular = 0;
 };
 
+// One light's share at a point p of unit normal n, seen along the unit vector to_eye. It is
+// worked out whichever way the surface faces the light and kept only where it faces it (which
+// way that is changes from vertex to vertex, so it is no branch); as the brightness is finite,
+// what the light does not reach gets +-0.
+Received share_of(const SceneLight& light, Vec3 p, Vec3 n, Vec3 to_eye) {
+    Vec3 l = normalised(sub(light.position, p));
+    float diffuse = dot(n, l);
+    const bool lit = !(diffuse <= 0);
+    Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
+    float s = dot(reflected, to_eye);
+    // The highlight's sharpness: the 16th power, by squaring.
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    float highlight = lit && s > 0 ? s8 : 0.0f;
+    return {light.brightness * (lit ? diffuse : 0.0f), light.brightness * highlight * highlight};
+}
+
 Received light_at(const Frame& frame, Vec3 p, Vec3 n) {
     Received r;
     Vec3 to_eye = normalised({-p.x, -p.y, -p.z});
     for (const SceneLight& light : frame.lights) {
-        // Worked out whichever way the surface faces the light, and added only where it faces
-        // it: which way that is changes from vertex to vertex, so it is no branch.
-        Vec3 l = normalised(sub(light.position, p));
-        float diffuse = dot(n, l);
-        const bool lit = !(diffuse <= 0);
-        r.diffuse += lit ? light.brightness * diffuse : 0.0f;
-        Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
-        float s = dot(reflected, to_eye);
-        // The highlight's sharpness: the 16th power, by squaring.
-        float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-        r.specular += lit && s > 0 ? light.brightness * s8 * s8 : 0.0f;
+        Received share = share_of(light, p, n, to_eye);
+        r.diffuse += share.diffuse;
+        r.specular += share.specular;
     }
     return r;
+}
+
+// Points lit by vertex, side by side: their places and normals (not yet of unit length) in,
+// their sums out.
+struct LitPoints {
+    std::vector<int32_t> vertex;  // which vertex of the shape each is
+    std::vector<float> x, y, z, normal_x, normal_y, normal_z, eye_x, eye_y, eye_z, diffuse, specular;
+    void resize(size_t n) {
+        vertex.resize(n);
+        for (std::vector<float>* v : {&x, &y, &z, &normal_x, &normal_y, &normal_z, &eye_x, &eye_y, &eye_z, &diffuse, &specular})
+            v->resize(n);
+    }
+};
+
+// light_at for many points at once, in loops that the compiler runs several points at a time
+// (one point's roots and divisions wait on each other; several points' do not), through the
+// same functions, so that the sums are the same to the bit. The arrays are parameters so that
+// the compiler knows that they do not overlap.
+void start_lit_points(size_t count, const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                      float* __restrict nx, float* __restrict ny, float* __restrict nz, float* __restrict ex,
+                      float* __restrict ey, float* __restrict ez, float* __restrict diffuse_sum,
+                      float* __restrict specular_sum) {
+    for (size_t i = 0; i < count; ++i) {
+        Vec3 n = normalised({nx[i], ny[i], nz[i]});
+        nx[i] = n.x, ny[i] = n.y, nz[i] = n.z;
+        Vec3 to_eye = normalised({-px[i], -py[i], -pz[i]});
+        ex[i] = to_eye.x, ey[i] = to_eye.y, ez[i] = to_eye.z;
+        diffuse_sum[i] = 0;
+        specular_sum[i] = 0;
+    }
+}
+
+void add_light_to_points(size_t count, const SceneLight light, const float* __restrict px, const float* __restrict py,
+                         const float* __restrict pz, const float* __restrict nx, const float* __restrict ny,
+                         const float* __restrict nz, const float* __restrict ex, const float* __restrict ey,
+                         const float* __restrict ez, float* __restrict diffuse_sum, float* __restrict specular_sum) {
+    for (size_t i = 0; i < count; ++i) {
+        Received share = share_of(light, {px[i], py[i], pz[i]}, {nx[i], ny[i], nz[i]}, {ex[i], ey[i], ez[i]});
+        diffuse_sum[i] += share.diffuse;
+        specular_sum[i] += share.specular;
+    }
+}
+
+void light_points(const Frame& frame, size_t count, LitPoints& p) {
+    start_lit_points(count, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
+                     p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
+                     p.specular.data());
+    for (const SceneLight& light : frame.lights)
+        add_light_to_points(count, light, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
+                            p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
+                            p.specular.data());
 }
 
 float intensity_of(const Material& m, const Received& r) {
@@ -152,6 +213,7 @@ struct Scratch {
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
+    LitPoints lit;
 };
 
 // Newell's normal of a polygon of more than three vertices in camera space (not of unit
@@ -265,16 +327,23 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     }
     // Those vertices, each worked out once however many polygons share it, one after the
     // other: their divisions and roots overlap.
+    LitPoints& lit = s.lit;
+    lit.resize(n);
+    size_t lit_count = 0;
     for (size_t v = 0; v < n; ++v) {
         if (needs[v] & needs_screen) vertices[v].screen = project(projection, points[v], uvs[v][0], uvs[v][1], 0);
         if (needs[v] & needs_light) {
             const Vec3& d = normals[v];
-            Vec3 normal = normalised({turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
-                                      turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
-                                      turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z});
-            vertices[v].received = light_at(frame, points[v], normal);
+            lit.vertex[lit_count] = int32_t(v);
+            lit.x[lit_count] = points[v].x, lit.y[lit_count] = points[v].y, lit.z[lit_count] = points[v].z;
+            lit.normal_x[lit_count] = turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z;
+            lit.normal_y[lit_count] = turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z;
+            lit.normal_z[lit_count] = turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z;
+            ++lit_count;
         }
     }
+    light_points(frame, lit_count, lit);
+    for (size_t i = 0; i < lit_count; ++i) vertices[lit.vertex[i]].received = {lit.diffuse[i], lit.specular[i]};
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
     for (size_t k = 0; k < polygon_count; ++k) {
