@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "kit3d/colour_map.h"
 
@@ -68,6 +69,9 @@ uint32_t level_anchor(double level) {
 uint32_t level_step(float d) {
     return uint32_t(int32_t(std::min(std::max(-float(light_levels), d), float(light_levels)) * 65536.0f));  // NaN: -64
 }
+
+// Four floats side by side, in one register (a GCC and Clang extension).
+typedef float Float4 __attribute__((vector_size(16)));
 
 // Of three, as compares that need not branch (the list std::min takes is walked in a loop).
 template <class T>
@@ -398,34 +402,37 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;
     s->x0 = x[0];
     s->y0 = y[0];
-    float values[3][8] = {};  // by vertex, so that the planes below are worked out side by side
+    // The planes four attributes at a time, each vertex's values gathered in registers (a
+    // vector built in memory from single floats would wait for the stores to land).
+    Float4 low[3], high[3];  // 1/depth, u/depth, v/depth and light; u, v and two spare
+    float light[3];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& vertex = v[order[i]];
-        values[i][0] = vertex.inverse_depth;
-        values[i][1] = vertex.u * vertex.inverse_depth;
-        values[i][2] = vertex.v * vertex.inverse_depth;
-        values[i][3] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        values[i][4] = vertex.u;
-        values[i][5] = vertex.v;
+        light[i] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
+        low[i] = Float4{vertex.inverse_depth, vertex.u * vertex.inverse_depth, vertex.v * vertex.inverse_depth, light[i]};
+        high[i] = Float4{vertex.u, vertex.v, 0, 0};
     }
-    for (int a = 0; a < 8; ++a) {
-        const float to_1 = values[1][a] - values[0][a], to_2 = values[2][a] - values[0][a];
-        s->base[a] = values[0][a];
-        s->ddx[a] = to_1 * across_1 - to_2 * across_2;
-        s->ddy[a] = to_2 * down_2 - to_1 * down_1;
-    }
-    s->u_extent = max3(values[0][4], values[1][4], values[2][4]) - min3(values[0][4], values[1][4], values[2][4]);
-    s->v_extent = max3(values[0][5], values[1][5], values[2][5]) - min3(values[0][5], values[1][5], values[2][5]);
+    auto store_planes = [&](int first, const Float4* values) {
+        const Float4 to_1 = values[1] - values[0], to_2 = values[2] - values[0];
+        const Float4 ddx = to_1 * across_1 - to_2 * across_2, ddy = to_2 * down_2 - to_1 * down_1;
+        std::memcpy(s->base + first, &values[0], sizeof(Float4));
+        std::memcpy(s->ddx + first, &ddx, sizeof(Float4));
+        std::memcpy(s->ddy + first, &ddy, sizeof(Float4));
+    };
+    store_planes(0, low);
+    store_planes(4, high);
+    s->u_extent = max3(high[0][0], high[1][0], high[2][0]) - min3(high[0][0], high[1][0], high[2][0]);
+    s->v_extent = max3(high[0][1], high[1][1], high[2][1]) - min3(high[0][1], high[1][1], high[2][1]);
     // Given back at the other two vertices (the first is the plane's base), in double so
     // that the test itself adds nothing; triangles of more than 4096 pixels across are left
     // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
     s->light_plane_holds = max_x - min_x <= 16 * 4096 && max_y - min_y <= 16 * 4096;
     for (int i = 1; i < 3; ++i) {
         double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
-        s->light_plane_holds = s->light_plane_holds && std::fabs(given - values[i][3]) <= 0.25;
+        s->light_plane_holds = s->light_plane_holds && std::fabs(given - light[i]) <= 0.25;
     }
-    s->nearest = max3(values[0][0], values[1][0], values[2][0]);
-    s->farthest = min3(values[0][0], values[1][0], values[2][0]);
+    s->nearest = max3(low[0][0], low[1][0], low[2][0]);
+    s->farthest = min3(low[0][0], low[1][0], low[2][0]);
     return true;
 }
 
