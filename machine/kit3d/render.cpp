@@ -169,6 +169,12 @@ float plane_distance(const CameraData& c, int plane, Vec3 p) {
     }
 }
 
+// In front of the near plane and inside the guard band: inside all five.
+bool inside_view(const CameraData& c, Vec3 p) {
+    return plane_distance(c, 0, p) >= 0 && plane_distance(c, 1, p) >= 0 && plane_distance(c, 2, p) >= 0 &&
+           plane_distance(c, 3, p) >= 0 && plane_distance(c, 4, p) >= 0;
+}
+
 void clip_polygon(const CameraData& c, std::vector<ClipVertex>* polygon, std::vector<ClipVertex>* scratch) {
     for (int plane = 0; plane < 5 && !polygon->empty(); ++plane) {
         scratch->clear();
@@ -254,6 +260,9 @@ void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry
     }
 }
 
+// Lit once for the whole polygon (points and lines have no normal of their own).
+bool lit_by_facet(const Polygon& polygon) { return polygon.material.light == light_facet || polygon.count < 3; }
+
 RasterSurface surface_of(const Material& m) {
     RasterSurface surface;
     surface.colour = m.colour_index;
@@ -293,13 +302,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] + mv.m[2][col] * mv.m[2][col]);
         for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
     }
-    const float guard_x = guard_band * c.half_width, guard_y = guard_band * c.half_height;
     for (size_t i = 0; i < n; ++i) {
-        Vec3 p = transform_point(mv, shape.positions[i]);
-        points[i] = p;
-        float depth = -p.z;
-        inside[i] = depth >= c.near_clip && guard_x * depth - p.x >= 0 && guard_x * depth + p.x >= 0 &&
-                      guard_y * depth - p.y >= 0 && guard_y * depth + p.y >= 0;
+        points[i] = transform_point(mv, shape.positions[i]);
+        inside[i] = inside_view(c, points[i]);
     }
     // Which polygons are drawn (solid ones only when they face the camera: Newell's normal
     // against the direction from the eye), and what their vertices are needed for.
@@ -317,16 +322,15 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
         }
         polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
-        const bool by_facet = m.light == light_facet || polygon.count < 3;
-        const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (by_facet ? 0 : needs_light)) : 0;
+        const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (lit_by_facet(polygon) ? 0 : needs_light)) : 0;
         if (triangle) {
             needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
         } else {
             for (int i = 0; i < polygon.count; ++i) needs[index[i]] |= need;
         }
     }
-    // Those vertices, each worked out once however many polygons share it, one after the
-    // other: their divisions and roots overlap.
+    // Those vertices, each worked out once however many polygons share it: projected here,
+    // and those lit by vertex gathered and lit together below.
     LitPoints& lit = s.lit;
     lit.resize(n);
     size_t lit_count = 0;
@@ -356,7 +360,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             surface = surface_of(m);
             surface_texture = m.texture;
         }
-        bool by_facet = m.light == light_facet || polygon.count < 3;
+        const bool by_facet = lit_by_facet(polygon);
         float facet_intensity = 0;
         if (by_facet) {
             Vec3 centre;
