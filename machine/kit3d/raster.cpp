@@ -167,26 +167,32 @@ struct SideWalker {
 // at most 2^16 texels) keep turns across, whose top bits are the column, and scale down so
 // that a shift by 16 and a mask give the row's first texel; the rest keep turns and multiply
 // (both take the same texel); a flat colour ignores them.
-struct PowerOfTwoTexels {
-    const uint8_t* texels;
+//
+// The shifts and the mask of a power-of-two texture: its own, or fixed for square textures of
+// 2^bits texels a side, the show's own sizes (then the pixel loop has two more registers for
+// the rows' values).
+struct TextureShifts {
     int column_shift, down_shift;  // 32 less the width's bits; from 0.32 turns down to rows * width
     uint32_t down_mask;
-    uint32_t across(uint32_t turns) const { return turns; }
-    uint32_t down(uint32_t turns) const { return turns >> down_shift; }
-    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | (U >> column_shift)]; }
 };
-
-// The same for square textures of 2^bits texels a side, the show's own sizes: with the
-// shifts and the mask fixed, the pixel loop has two more registers for the rows' values.
 template <int bits>
-struct SquareTexels {
-    const uint8_t* texels;
+struct SquareShifts {
     static constexpr int column_shift = 32 - bits, down_shift = 16 - 2 * bits;
     static constexpr uint32_t down_mask = ((1u << bits) - 1) << bits;
-    uint32_t across(uint32_t turns) const { return turns; }
-    uint32_t down(uint32_t turns) const { return turns >> down_shift; }
-    uint8_t at(uint32_t U, uint32_t V) const { return texels[((V >> 16) & down_mask) | (U >> column_shift)]; }
 };
+
+template <class Shifts>
+struct PowerOfTwoTexels {
+    const uint8_t* texels;
+    [[no_unique_address]] Shifts shifts;  // takes no room when fixed
+    uint32_t across(uint32_t turns) const { return turns; }
+    uint32_t down(uint32_t turns) const { return turns >> shifts.down_shift; }
+    uint8_t at(uint32_t U, uint32_t V) const {
+        return texels[((V >> 16) & shifts.down_mask) | (U >> shifts.column_shift)];
+    }
+};
+template <int bits>
+using SquareTexels = PowerOfTwoTexels<SquareShifts<bits>>;
 
 struct AnySizeTexels {
     const uint8_t* texels;
@@ -208,9 +214,10 @@ struct FlatColour {
 // Texture coordinates as a span steps them: across and down in one 64-bit sum, across in the
 // upper half, each in the texture's own units. A carry out of down moves across by one unit,
 // 2^-32 of a turn.
+uint64_t packed(uint32_t across, uint32_t down) { return (uint64_t(across) << 32) + down; }
 template <class Texels>
 uint64_t packed(const Texels& texels, uint32_t across_turns, uint32_t down_turns) {
-    return (uint64_t(texels.across(across_turns)) << 32) + texels.down(down_turns);
+    return packed(texels.across(across_turns), texels.down(down_turns));
 }
 
 // Pixels of a span that pass the depth test, the texture stepped straight along it. The level
@@ -277,12 +284,10 @@ struct TriangleWalk {
         const float centre_less_x0 = 0.5f - s.x0;
         float row_less_y0 = float(row_first) + 0.5f - s.y0;
         const uint32_t level_dx = light.dx, level_dy = light.dy;
-        // The texture coordinates as one sum, down in the lower half and across above it (a
-        // carry out of down moves across by 2^-32 of a turn).
-        const uint64_t texture_dx = (uint64_t(across.dx) << 32) + down.dx;
-        const uint64_t texture_dy = (uint64_t(across.dy) << 32) + down.dy;
+        // The texture coordinates as one sum.
+        const uint64_t texture_dx = packed(across.dx, down.dx), texture_dy = packed(across.dy, down.dy);
         uint32_t level_at_row = light.at0;
-        uint64_t texture_at_row = (uint64_t(across.at0) << 32) + down.at0;
+        uint64_t texture_at_row = packed(across.at0, down.at0);
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
@@ -318,7 +323,7 @@ template <bool light_inside, class Texels>
 void walk_straight(TriangleWalk walk, const Texels& texels) {
     walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
     walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
-    const uint64_t dUV = (uint64_t(walk.across.dx) << 32) + walk.down.dx;
+    const uint64_t dUV = packed(walk.across.dx, walk.down.dx);
     const uint8_t* cmap = walk.target.colour_map;
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
@@ -509,12 +514,12 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
     const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
     if (width == height && (width == 64 || width == 128)) {
-        width == 64 ? (affine ? walk_straight_with(SquareTexels<6>{surface.texels}) : walk_perspective_with(SquareTexels<6>{surface.texels}))
-                    : (affine ? walk_straight_with(SquareTexels<7>{surface.texels}) : walk_perspective_with(SquareTexels<7>{surface.texels}));
+        width == 64 ? (affine ? walk_straight_with(SquareTexels<6>{surface.texels, {}}) : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
+                    : (affine ? walk_straight_with(SquareTexels<7>{surface.texels, {}}) : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
     } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
         width_bits + height_bits <= 16) {
-        const PowerOfTwoTexels texels{surface.texels, 32 - width_bits, 16 - width_bits - height_bits,
-                                      uint32_t(surface.height - 1) << width_bits};
+        const PowerOfTwoTexels<TextureShifts> texels{
+            surface.texels, {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
         affine ? walk_straight_with(texels) : walk_perspective_with(texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};

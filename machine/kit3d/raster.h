@@ -58,7 +58,7 @@ struct TriangleSetup {
     // Plane of each attribute: value = base + dx * (x - x0) + dy * (y - y0), at pixel centres.
     float x0 = 0, y0 = 0;
     // inverse_depth, u_over_depth, v_over_depth, light, then u and v themselves (and two
-    // spare slots, so that the planes are worked out eight at a time)
+    // spare slots, so that the planes are worked out four at a time)
     float base[8], ddx[8], ddy[8];
     float u_extent = 0, v_extent = 0;          // texture turns the triangle spans
     float nearest = 0, farthest = 0;           // largest and smallest inverse depth
