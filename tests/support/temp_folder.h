@@ -8,18 +8,17 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 class TempFolder {
 public:
     enum Entering { stay_outside, enter };
 
     explicit TempFolder(const std::string& stem, Entering entering = stay_outside) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a folder like " + pattern);
-        path_ = name.data();
+        // mkdtemp puts a unique name in place of the template's last six letters, which must be X.
+        const std::string unique_part(6, 'X');
+        std::string name = (std::filesystem::temp_directory_path() / (stem + "-" + unique_part)).string();
+        if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a folder in " + name);
+        path_ = name;
         if (entering == enter) {
             previous_ = std::filesystem::current_path();
             std::filesystem::current_path(path_);
