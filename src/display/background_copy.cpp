@@ -15,9 +15,12 @@ constexpr int header_bytes = sizeof(PictureImageHeader);
 }  // namespace
 
 void copy_background_window() {
-    if (bg_window_rows <= 0) return;
     if (background_slot < 0 || background_slot > 3) return;
-    const uint8_t* picture = background_images[background_slot];
+    copy_picture_window(background_images[background_slot]);
+}
+
+void copy_picture_window(const uint8_t* picture) {
+    if (bg_window_rows <= 0) return;
     if (!picture || !camera_raster) return;
 
     // The window is clipped to the visible picture, so that no window can write outside

@@ -40,3 +40,5 @@ void build_world_scene();
 void set_up_offscreen_surfaces();
 void build_tables();
 void copy_background_window();
+// The same window copied from another picture of 324-byte rows (a texture backdrop).
+void copy_picture_window(const uint8_t* picture);

@@ -1,0 +1,27 @@
+// What the scene renderers share: the Escape test of every frame's prologue, the show time
+// that tick schedules read, and the last step of every 2D frame.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit2d.h"
+
+constexpr int escape_key = 27;
+// The whole 320 x 200 picture, as 2D rectangles and as camera areas take it.
+constexpr Rect whole_picture_rect = {0, 0, 320, 200};
+constexpr int picture_width = 320;
+constexpr int picture_rows = 200;
+
+// Reads this frame's key; on Escape sets quit_requested and says so, and the frame then
+// returns at once, drawing nothing.
+bool escape_read();
+
+// Ticks since the show's time origin, as the schedules compare them (unsigned).
+uint32_t show_time();
+
+// Copies the whole of offscreen_port to the whole of screen_port, which completes the
+// display frame, and makes screen_port current.
+void show_offscreen_port();
+
+// Marks the whole camera picture of show_camera as changed.
+void mark_whole_camera();
