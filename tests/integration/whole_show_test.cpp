@@ -37,12 +37,14 @@ struct ShowRun {
     PhaseSpan span[phase_count + 1];
 };
 
-ShowRun run_show(const std::string& name, const std::string& input_script) {
+ShowRun run_show(const std::string& name, const std::string& input_script,
+                 const std::string& time_of_day = "") {
     std::filesystem::path scratch = fresh_scratch_folder(name);
     std::vector<std::pair<std::string, std::string>> settings = {
         {"MODE13_FRAME_LOG", (scratch / "frames.log").string()},
         {"MODE13_DISC", disc_for_run(scratch)},
     };
+    if (!time_of_day.empty()) settings.emplace_back("MODE13_TIME", time_of_day);
     if (!input_script.empty()) {
         std::ofstream(scratch / "input.txt") << input_script;
         settings.emplace_back("MODE13_INPUT", (scratch / "input.txt").string());
@@ -73,20 +75,28 @@ void check_phase_order(const ShowRun& run) {
         }
 }
 
-// Every timed phase ends at its mark, and each phase begins at or just after its
-// predecessor's mark (or, after an open-ended phase, right after it), all counted from one
-// origin.
-void check_marks(const ShowRun& run) {
-    // The origin as the frames give it: every phase after a timed one begins at or after that
-    // mark, and the tightest of these bounds is the origin.
+// The show's time origin as the frames give it: every phase after a timed one begins at or
+// after that mark, and the tightest of these bounds is the origin.
+int64_t show_origin(const ShowRun& run) {
     int64_t origin = INT64_MAX;
     for (int p = 1; p <= phase_count; ++p) {
         if (phase_mark[p] == open_ended) continue;
         auto later = std::find_if(run.frames.begin(), run.frames.end(),
                                   [&](const LoggedFrame& f) { return f.phase > p; });
-        ASSERT_NE(later, run.frames.end()) << "nothing after phase " << p;
+        if (later == run.frames.end()) {
+            ADD_FAILURE() << "nothing after phase " << p;
+            return 0;
+        }
         origin = std::min(origin, int64_t(later->ticks) - phase_mark[p]);
     }
+    return origin;
+}
+
+// Every timed phase ends at its mark, and each phase begins at or just after its
+// predecessor's mark (or, after an open-ended phase, right after it), all counted from one
+// origin.
+void check_marks(const ShowRun& run) {
+    int64_t origin = show_origin(run);
 
     for (int p = 1; p <= phase_count; ++p) {
         const PhaseSpan& span = run.span[p];
@@ -124,6 +134,76 @@ TEST(WholeShow, RunsEveryPhaseInOrderAtItsMarksFadesAndExitsCleanly) {
     check_phase_order(run);
     check_marks(run);
     check_fade(run);
+}
+
+int frames_in_phase(const ShowRun& run, int phase) {
+    return int(std::count_if(run.frames.begin(), run.frames.end(),
+                             [&](const LoggedFrame& f) { return f.phase == phase; }));
+}
+
+// The open-ended phases end when their scenes have run their course: the row reveals after
+// 100 row pairs and one frame that copies nothing, the wipe after 16 steps of 20 columns and
+// the frame that ends it; phase 19 has only the 141 ticks between 12530 and 12671, fewer than
+// phase 18's 101 frames take. Phase 25 ends when the fade to black that its scene starts after
+// 20886 has reached black: 102 fading steps at three a frame.
+TEST(WholeShow, OpenEndedPhasesEndByTheirOwnConditions) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    ShowRun run = run_show("complete", "");
+    ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+    EXPECT_EQ(frames_in_phase(run, 13), 101);
+    EXPECT_EQ(frames_in_phase(run, 16), 17);
+    EXPECT_EQ(frames_in_phase(run, 18), 101);
+    EXPECT_EQ(frames_in_phase(run, 19), 0);
+
+    ASSERT_TRUE(run.span[25].present);
+    constexpr uint32_t fade_start = 20886;
+    constexpr int fade_frames = 102 / 3;
+    int64_t origin = show_origin(run);
+    int fading = int(std::count_if(run.frames.begin(), run.frames.end(), [&](const LoggedFrame& f) {
+        return f.phase == 25 && int64_t(f.ticks) > origin + fade_start;
+    }));
+    EXPECT_GE(fading, fade_frames - 4) << "phase 25 ended before its fade reached black";
+    EXPECT_LE(fading, fade_frames + 2) << "phase 25 went on after its fade";
+}
+
+// The figures and shapes move and the colours cycle: within every scene phase the display
+// (pixels and palette) changes from one frame to the next. The intro's picture stands still
+// for a moment and its random bar pattern may repeat; in the twin shapes' drift the camera ends
+// up inside the shapes for a moment, where nothing faces it.
+TEST(WholeShow, EveryScenePhaseChangesFromFrameToFrame) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    ShowRun run = run_show("complete", "");
+    ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+    int pairs[phase_count + 1] = {}, changes[phase_count + 1] = {};
+    for (size_t i = 1; i < run.frames.size(); ++i) {
+        const LoggedFrame &a = run.frames[i - 1], &b = run.frames[i];
+        if (a.phase != b.phase || b.phase < 1 || b.phase >= phase_count) continue;
+        ++pairs[b.phase];
+        if (a.hash != b.hash) ++changes[b.phase];
+    }
+    for (int p = 1; p < phase_count; ++p) {
+        if (pairs[p] == 0) continue;
+        double least = p <= 4 ? 0.75 : p == 26 ? 0.9 : 0.97;
+        EXPECT_GE(double(changes[p]) / pairs[p], least)
+            << "phase " << p << ": " << changes[p] << " of " << pairs[p] << " frames changed";
+    }
+}
+
+// Everything random in a run follows from the seconds of the time of day at start.
+TEST(WholeShow, TheSameTimeOfDayGivesTheSameShow) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    ShowRun first = run_show("time-first", "", "07:08:09");
+    ShowRun second = run_show("time-second", "", "07:08:09");
+    ShowRun other = run_show("time-other", "", "07:08:10");
+    ASSERT_EQ(first.result.exit_code, 0) << first.result.err;
+    ASSERT_EQ(first.frames.size(), second.frames.size());
+    for (size_t i = 0; i < first.frames.size(); ++i) {
+        ASSERT_EQ(first.frames[i].hash, second.frames[i].hash) << "frame " << i;
+        ASSERT_EQ(first.frames[i].ticks, second.frames[i].ticks) << "frame " << i;
+    }
+    size_t common = std::min(first.frames.size(), other.frames.size()), same = 0;
+    for (size_t i = 0; i < common; ++i) same += first.frames[i].hash == other.frames[i].hash;
+    EXPECT_LT(same, common / 2) << "another second of the clock made the same show";
 }
 
 struct EscapeCase {
