@@ -32,13 +32,13 @@ float radius_of_point(int i) { return i % 2 == 0 ? star_radius_even : star_radiu
 // far side of the centre and makes the polygon cross itself.
 void grow() {
     if (approach_active && star_radius_odd < 100.0f) {
-        star_radius_odd = static_cast<float>(star_radius_odd + 1.0);
-        star_radius_even = static_cast<float>(star_radius_even - 0.8);
+        star_radius_odd += 1.0f;
+        star_radius_even -= 0.8f;
     }
 }
 
 void turn() {
-    star_turn += static_cast<int32_t>(spin_speed / 3.0);
+    star_turn += static_cast<int32_t>(spin_speed / 3.0f);
     if (star_turn < 0) star_turn += turn_steps;
     if (star_turn > turn_steps - 1) star_turn -= turn_steps;
 }
@@ -49,8 +49,8 @@ void pulse() {
     if (!deform_active) return;
     if (++pulse_count > pulse_frames) {
         pulse_count = 1;
-        pulse_step_odd = static_cast<float>((next_random() / 327.68 - star_radius_odd) / 15.0);
-        pulse_step_even = static_cast<float>((next_random() / 327.68 - star_radius_even) / 15.0);
+        pulse_step_odd = (static_cast<float>(next_random()) / 327.68f - star_radius_odd) / 15.0f;
+        pulse_step_even = (static_cast<float>(next_random()) / 327.68f - star_radius_even) / 15.0f;
     }
     star_radius_odd += pulse_step_odd;
     star_radius_even += pulse_step_even;
@@ -58,18 +58,18 @@ void pulse() {
 
 int16_t truncated(double value) { return static_cast<int16_t>(static_cast<int>(value)); }
 
-// The outer star, into point_list_a.
+// The outer star, into point_list_a, in single precision as all motion is.
 void place_outer_star() {
     for (int i = 0; i < star_points; ++i) {
         float radius = radius_of_point(i);
         int j = point_spacing * i + star_turn;
-        point_list_a[i].x = truncated(radius * sine_table[j] + 160.0);
-        point_list_a[i].y = truncated(radius * cosine_table[j] + 100.0);
+        point_list_a[i].x = truncated(radius * sine_table[j] + 160.0f);
+        point_list_a[i].y = truncated(radius * cosine_table[j] + 100.0f);
     }
 }
 
-// An inner star, scaled by `scale`, into point_list_b; `against` turns it the other way,
-// starting two points on.
+// An inner star, scaled by `scale`, into point_list_b, in double precision; `against` turns
+// it the other way, starting two points on.
 void place_inner_star(double scale, bool against) {
     for (int i = 0; i < star_points; ++i) {
         double radius = radius_of_point(i) * scale;
