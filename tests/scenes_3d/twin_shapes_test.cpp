@@ -164,3 +164,57 @@ TEST_F(TwinShapes, ShapesCrossingTheNearPlaneAreClippedInsideThePicture) {
         EXPECT_NEAR(depth_of(shape_table[1]), 7.5 + frame * 327.0 / 65536.0, 1e-9);
     }
 }
+
+namespace {
+
+struct ReflectionCase {
+    const char* what;
+    void (*frame)();
+    int slot;
+    bool after_steering;  // the coordinates follow this frame's turn, or the one before
+};
+
+void PrintTo(const ReflectionCase& c, std::ostream* os) { *os << c.what; }
+
+class Reflection : public Scene3dTest, public ::testing::WithParamInterface<ReflectionCase> {};
+
+}  // namespace
+
+// Texture coordinates from each vertex normal turned into the world: u = (1 - N.x) / 2,
+// v = (1 - N.y) / 2, recomputed every frame.
+TEST_P(Reflection, CoordinatesFollowTheTurnedNormals) {
+    const ReflectionCase& c = GetParam();
+    // One-sided, facing +z, so that every vertex normal is (0, 0, 1).
+    const std::string facing = "clumpbegin\nvertex -0.1 -0.1 0\nvertex 0.1 -0.1 0\nvertex 0.1 0.1 0\n"
+                               "vertex -0.1 0.1 0\nquad 1 2 3 4\nclumpend\n";
+    for (int slot : {1, 2, 4}) {
+        shape_table[slot] = shape_from_script(facing);
+        add_shape_to_scene(world_scene, shape_table[slot]);
+    }
+    shape_slot = c.slot;
+    steer_sign = 1;
+    FixedReal normal[3];
+    get_vertex_normal(shape_table[c.slot], 1, normal);
+    ASSERT_EQ(normal[2], fixed_one);
+    point_at(200, 70);  // turns about x and y every frame
+    for (int frame = 1; frame <= 5; ++frame) {
+        machine::kit3d::Mat before = joint_of(shape_table[c.slot]);
+        next_frame_at_show_time(20000);
+        c.frame();
+        const machine::kit3d::Mat& turn = c.after_steering ? joint_of(shape_table[c.slot]) : before;
+        machine::kit3d::Vec3 n = machine::kit3d::rotate_direction(turn, {0, 0, 1});
+        const auto& uvs = machine::kit3d::kit().shapes.get(int32_t(shape_table[c.slot]))->uvs;
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(uvs[v][0], (1 - n.x) / 2, 1e-4) << frame;
+            EXPECT_NEAR(uvs[v][1], (1 - n.y) / 2, 1e-4) << frame;
+        }
+        if (frame > 1) {
+            EXPECT_GT(std::abs(n.x), 0.01f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Reflection,
+                         ::testing::Values(ReflectionCase{"reflective_shape", reflective_shape_frame, 4, false},
+                                           ReflectionCase{"twin_shapes", twin_shapes_frame, 2, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
