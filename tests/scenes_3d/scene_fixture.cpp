@@ -245,8 +245,6 @@ uint32_t Scene3dTest::settle_clock() {
 
 void Scene3dTest::next_frame_at_show_time(uint32_t t) { show_start_ticks = settle_clock() - t; }
 
-uint8_t* Scene3dTest::camera_picture_data() { return get_camera_picture(show_camera); }
-
 void Scene3dTest::fill_camera(uint8_t colour) { std::memset(camera(), colour, machine::kit3d::picture_bytes); }
 
 TileMarks Scene3dTest::camera_marks() {
@@ -274,6 +272,4 @@ const machine::kit3d::Mat& Scene3dTest::modelling_of(Shape shape) { return kit()
 
 const machine::kit3d::Mat& Scene3dTest::joint_of(Shape shape) { return kit().shapes.get(int32_t(shape))->joint; }
 
-void Scene3dTest::point_at(int x, int y) {
-    move_pointer(x, y);
-}
+void Scene3dTest::point_at(int x, int y) { move_pointer(x, y); }

@@ -15,6 +15,7 @@
 
 #include "kit3d/kit_state.h"
 #include "platform/kit2d.h"
+#include "display/surfaces.h"
 #include "platform/kit3d.h"
 
 // Tile marks of the camera picture, [row][column], 7 rows of 10.
@@ -67,8 +68,8 @@ protected:
     // Makes the next frame's show time (now_ticks - show_start_ticks) t.
     static void next_frame_at_show_time(uint32_t t);
 
-    static uint8_t* camera() { return camera_picture_data(); }
-    static uint8_t* camera_picture_data();
+    // The camera picture: 200 rows of 324 bytes, of which 320 are the picture.
+    static uint8_t* camera() { return get_camera_picture(show_camera); }
     static void fill_camera(uint8_t colour);
     static TileMarks camera_marks();
     static void unmark_all();

@@ -23,7 +23,6 @@ protected:
             shape_table[slot] = shape_from_script(unseen_square_script());
             add_shape_to_scene(world_scene, shape_table[slot]);
         }
-        render_palette[0] = tagged_entry(render_tag, 0);
     }
 
     // The run-time generator as the rule states it, from the same seed.
