@@ -44,15 +44,17 @@ void approach() {
     }
 }
 
-// One hundredth of the closed path a frame; the position is used before it is advanced.
+// One hundredth of the closed path a frame; the position is used before it is advanced. The
+// sums are single precision, as all motion is: the 100th gives just under 1.0, the 101st
+// about 1.01, which drops back to about 0.01.
 void fly_along_spline() {
     FixedReal point[3] = {0, 0, 0};
     FixedReal tangent[3] = {0, 0, 0};
     evaluate_spline(flight_spline, 1, to_fixed(flight_position), point, tangent);
     translate_matrix(placement_matrix, point[0], point[1], point[2], combine_replace);
     transform_shape(shape_table[3], placement_matrix, combine_replace);
-    flight_position = static_cast<float>(flight_position + 0.01);
-    if (flight_position > 1.0f) flight_position = static_cast<float>(flight_position - 1.0);
+    flight_position += 0.01f;
+    if (flight_position > 1.0f) flight_position -= 1.0f;
 }
 
 // Frames 8, 7, ... 0, 1, ... 9, 8, ... from the load values. A frame the texture does not

@@ -69,8 +69,13 @@ void style_shape(Shape shape, int texture_index) {
     for_each_polygon(shape, PolygonOperation::set_geometry_sampling, geometry_solid);
 }
 
+// A target that is missing, or has fewer vertices than shape 1, would have its missing
+// vertices read as the origin and pull shape 1 out of shape; then no leg moves at all, so
+// that shape 1 keeps its own form.
 void build_morph_deltas() {
     int n = morph_vertices();
+    bool targets_complete = shape_vertex_count(shape_table[2]) >= n &&
+                            shape_vertex_count(shape_table[3]) >= n;
     for (int k = 0; k < morph_legs; ++k) {
         Shape source = shape_table[k + 1];
         Shape target = k == 2 ? shape_table[1] : shape_table[k + 2];
@@ -80,8 +85,8 @@ void build_morph_deltas() {
             get_vertex_position(source, v, p);
             get_vertex_position(target, v, q);
             for (int c = 0; c < 3; ++c) {
-                morph_deltas[k][v][c] =
-                    static_cast<FixedReal>((static_cast<long long>(q[c]) - p[c]) / 10);
+                long long difference = targets_complete ? static_cast<long long>(q[c]) - p[c] : 0;
+                morph_deltas[k][v][c] = static_cast<FixedReal>(difference / 10);
             }
             if (k == 0) {
                 for (int c = 0; c < 3; ++c) morph_positions[v][c] = p[c];

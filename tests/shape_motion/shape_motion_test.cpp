@@ -118,3 +118,70 @@ TEST_F(ShapeMotion, VerticesPastTheMorphTablesStayPut) {
     EXPECT_EQ(position_of(shape_table[1], 160, 0), 0);
     EXPECT_EQ(position_of(shape_table[1], 170, 0), 0);
 }
+
+struct IncompleteTarget {
+    const char* what;
+    int second_vertices;  // -1: no shape
+    int third_vertices;
+};
+
+class IncompleteMorphTarget : public ShapeMotion, public ::testing::WithParamInterface<IncompleteTarget> {};
+
+// Shape 1 keeps its own form through whole cycles when either target cannot give every one
+// of its vertices a partner.
+TEST_P(IncompleteMorphTarget, MorphsNothing) {
+    const IncompleteTarget& c = GetParam();
+    auto target = [](int vertices) {
+        return vertices < 0 ? Shape::none : make_shape(std::vector<Vec3>(vertices, Vec3{2.0f, -3.0f, 1.5f}));
+    };
+    const std::vector<Vec3> own = {{0.5f, 0.25f, -0.75f}, {-1.0f, 0.5f, 0.125f}, {0.0f, -0.5f, 1.0f}};
+    shape_table[1] = make_shape(own);
+    shape_table[2] = target(c.second_vertices);
+    shape_table[3] = target(c.third_vertices);
+    morph_vertex_count = 3;
+    build_morph_deltas();
+    shape_table[2] = shape_table[3] = Shape::none;
+
+    for (int call = 1; call <= 35; ++call) {
+        morph_step_shape();
+        for (int v = 1; v <= 3; ++v) {
+            const float want[3] = {own[v - 1].x, own[v - 1].y, own[v - 1].z};
+            for (int c3 = 0; c3 < 3; ++c3)
+                ASSERT_EQ(position_of(shape_table[1], v, c3), FixedReal(want[c3] * 65536.0))
+                    << c.what << " call " << call << " vertex " << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, IncompleteMorphTarget,
+                         ::testing::Values(IncompleteTarget{"second_missing", -1, 3},
+                                           IncompleteTarget{"third_missing", 3, -1},
+                                           IncompleteTarget{"both_missing", -1, -1},
+                                           IncompleteTarget{"second_short", 2, 3},
+                                           IncompleteTarget{"third_short", 3, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ShapeMotion, CompleteTargetsWithMoreVerticesThanShapeOneStillMorph) {
+    shape_table[1] = make_shape({{0, 0, 0}});
+    shape_table[2] = make_shape({{1.0f, 0, 0}, {5.0f, 5.0f, 5.0f}});
+    shape_table[3] = make_shape({{0, 1.0f, 0}, {5.0f, 5.0f, 5.0f}});
+    morph_vertex_count = 1;
+    build_morph_deltas();
+    EXPECT_EQ(morph_deltas[0][1][0], fixed_one / 10);
+    EXPECT_EQ(morph_deltas[1][1][1], fixed_one / 10);
+}
+
+TEST_F(ShapeMotion, DeltasOfVerticesFarApartDoNotOverflow) {
+    // 30000 units is 1,966,080,000 in 16.16: the difference of two such coordinates does not
+    // fit in 32 bits, its tenth does.
+    shape_table[1] = make_shape({{30000.0f, -30000.0f, 0}});
+    shape_table[2] = make_shape({{-30000.0f, 30000.0f, 0}});
+    shape_table[3] = make_shape({{30000.0f, -30000.0f, 0}});
+    morph_vertex_count = 1;
+    build_morph_deltas();
+    const long long far = 30000LL * 65536;
+    EXPECT_EQ(morph_deltas[0][1][0], FixedReal(-2 * far / 10));
+    EXPECT_EQ(morph_deltas[0][1][1], FixedReal(2 * far / 10));
+    EXPECT_EQ(morph_deltas[1][1][0], FixedReal(2 * far / 10));
+    EXPECT_EQ(morph_deltas[2][1][0], 0);
+}
