@@ -220,11 +220,14 @@ TEST_F(RotatingStars, PulseCountAndStepsCarryOverAndAreNeverReset) {
     EXPECT_EQ(star_radius_odd, odd + step_odd);
     EXPECT_EQ(star_radius_even, even + step_even);
 
-    // A new first frame resets the radii only: the count and the steps go on.
+    // Three frames on, a new first frame resets the radii only: the count and the steps go on.
+    for (int frame = 0; frame < 3; ++frame) rotating_stars_frame();
+    ASSERT_EQ(pulse_count, 4);
     phase_first_frame = 1;
     rotating_stars_frame();
-    EXPECT_EQ(pulse_count, 2);
+    EXPECT_EQ(pulse_count, 5);
     EXPECT_EQ(pulse_step_odd, step_odd);
+    EXPECT_EQ(pulse_step_even, step_even);
     EXPECT_EQ(star_radius_odd, step_odd);
     EXPECT_EQ(star_radius_even, step_even);
     EXPECT_EQ(next_random(), predicted.next()) << "no other draw was made";
