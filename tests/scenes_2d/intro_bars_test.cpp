@@ -175,6 +175,8 @@ struct IntroPictureCase {
     int shown_picture;       // which picture shows, or -1 for none
 };
 
+void PrintTo(const IntroPictureCase& c, std::ostream* out) { *out << "background_slot " << c.slot; }
+
 class IntroBarsPicture : public IntroBars, public ::testing::WithParamInterface<IntroPictureCase> {};
 
 TEST_P(IntroBarsPicture, FirstFrameShowsTheSlotsPictureComplementedFromX80) {

@@ -72,7 +72,8 @@ TEST_F(WaveLines, AmplitudeZeroDrawsStraightBandsThatCancelWhereTheyCross) {
         ASSERT_EQ(wave_offset, c.offset);
 
         // Each line inverts rows [centre, centre + 10) across the whole width; a row under
-        // two lines is inverted twice and shows plain.
+        // two lines is inverted twice and shows plain. The last point, at x = 320, lies past
+        // the port: a pen there that was not clipped would land on column 0 of the next row.
         ExpectedPicture expected = picture_of([&](int x, int y) {
             int covering = 0;
             for (int centre : centre_lines(c.offset)) covering += y >= centre && y < centre + pen_height;
