@@ -227,8 +227,9 @@ TEST_F(ShapesFitWindows, TheRingsWithEachInnerRingTurnedFurther) {
 
 // The morph adds a tenth of the way from one form to the next per frame, in 16.16 steps
 // truncated towards zero; its first leg takes nine steps, so from then on the shape runs one
-// step short of each form. The path of a whole cycle from load, every position turned many
-// ways.
+// step short of each form, and the truncated steps drift a little every cycle. Phases 21 to
+// 23 morph for about 2900 frames, nearly a hundred cycles: the first cycle from load and the
+// hundredth, every position turned many ways.
 TEST_F(ShapesFitWindows, TheMorphShapeAlongItsMorph) {
     const char* forms[3] = {"s8b.rwx", "s8c.rwx", "s8.rwx"};
     std::vector<std::vector<std::array<FixedReal, 3>>> form_positions;
@@ -256,13 +257,17 @@ TEST_F(ShapesFitWindows, TheMorphShapeAlongItsMorph) {
         for (size_t v = 0; v < n; ++v)
             for (int c = 0; c < 3; ++c) now[v][c] += FixedReal((int64_t(to[v][c]) - from[v][c]) / 10);
     };
+    constexpr int cycles = 100;
     std::vector<int> legs(9, 0);
-    for (int leg : {1, 2, 0}) legs.insert(legs.end(), 10, leg);
+    for (int cycle = 0; cycle < cycles; ++cycle)
+        for (int leg : {1, 2, 0}) legs.insert(legs.end(), 10, leg);
+    const size_t cycle_steps = 30;
 
     Turns turns(13);
     Coverage all;
     for (size_t position = 0; position <= legs.size(); ++position) {
         if (position > 0) step(legs[position - 1]);
+        if (position > 9 + cycle_steps && position + cycle_steps < legs.size()) continue;
         set_vertex_positions(shape, int(n), numbers.data(), reinterpret_cast<const FixedReal(*)[3]>(now.data()));
         for (int i = 0; i < turns_per_shape / 4; ++i) {
             turn_joint(shape, turns);
