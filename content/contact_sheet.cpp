@@ -88,13 +88,6 @@ Vec3 rotate_about(Vec3 v, Vec3 axis, double degrees) {
     return v * c + cross(k, v) * s + k * (dot(k, v) * (1 - c));
 }
 
-double reach_of(const Clump& clump) {
-    double reach = 0;
-    for (const Vec3& v : clump.vertices) reach = std::max(reach, length(v));
-    for (const Clump& child : clump.children) reach = std::max(reach, reach_of(child));
-    return reach;
-}
-
 // Projects and shades the front faces of a clump, its proto copies and its children; the
 // view stands three shape radii away so every shape fills its tile alike.
 void collect_faces(const Clump& clump, const Model& model, const std::function<Vec3(Vec3)>& place,
@@ -146,7 +139,7 @@ void fill_face(Canvas& canvas, const Face& face) {
 
 void draw_shape(Canvas& canvas, const Model& model, int x0, int y0, int tile) {
     std::vector<Face> faces;
-    double reach = std::max(reach_of(model.root), model.proto ? reach_of(*model.proto) : 0.0);
+    double reach = model_reach(model);
     if (reach <= 0) return;
     collect_faces(model.root, model, [](Vec3 v) { return v; }, faces, tile, x0, y0, reach);
     std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });

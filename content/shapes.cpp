@@ -1,8 +1,10 @@
 // Shape construction.
 //
-// Sections: mesh builders; the rings; the morph forms; spiked balls; facet cube; hex logs.
+// Sections: mesh builders; the rings; the morph forms; spiked balls; facet cube; hex logs;
+// sizes that fit the scenes.
 #include "shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -223,8 +225,9 @@ Model urchin() {
 // ---- facet cube ------------------------------------------------------------------------
 
 Model facet_cube() {
-    // A cube spanning -1.2..1.2, each of its six faces a 3 x 3 grid of flat facets, so the
-    // texture lies once across each face and the light shows each facet.
+    // A cube, each of its six faces a 3 x 3 grid of flat facets, so that the light shows each
+    // facet; sized to its scene it spans about -0.96..0.96, and the texture lies once across
+    // each face.
     const int n = 3;
     const double h = 1.2;
     Clump c;
@@ -271,14 +274,77 @@ Model log_jack() {
     return model;
 }
 
+// ---- sizes that fit the scenes ----------------------------------------------------------
+
+// The scenes refresh only a window of the background picture around their shape, so a shape
+// turned any way must stay inside it, or the pixels it draws beyond it are never restored.
+// How far from its centre each may reach, with a few pixels to spare, seen through the
+// camera's view window (0.2 x 0.15 at distance 1 onto 320 x 200):
+// - the rings, about 8.4 units away over a 215 x 170 window;
+// - the morph forms, the hex logs and the spiked balls, 9 units away over 220 x 180;
+// - the facet cube, about 14.4 units away over 200 x 170.
+constexpr double rings_reach = 1.0;
+constexpr double shape_reach = 1.13;
+constexpr double cube_reach = 1.66;
+
+double clump_reach(const Clump& clump) {
+    double reach = 0;
+    for (const Vec3& v : clump.vertices) reach = std::max(reach, length(v));
+    for (const Clump& child : clump.children) reach = std::max(reach, clump_reach(child));
+    return reach;
+}
+
+void scale_clump(Clump& clump, double k) {
+    for (Vec3& v : clump.vertices) v = v * k;
+    for (ProtoPlacement& copy : clump.proto_copies) copy.offset = copy.offset * k;
+    for (Clump& child : clump.children) scale_clump(child, k);
+}
+
+Model scaled(Model model, double k) {
+    scale_clump(model.root, k);
+    if (model.proto) scale_clump(*model.proto, k);
+    return model;
+}
+
+Model fitted(Model model, double reach) {
+    double k = reach / model_reach(model);
+    return scaled(std::move(model), k);
+}
+
 }  // namespace
 
+double model_reach(const Model& model) {
+    double reach = clump_reach(model.root);
+    // A copy of the proto reaches at most as far as its offset and the proto together.
+    std::vector<const Clump*> pending = {&model.root};
+    while (model.proto && !pending.empty()) {
+        const Clump* clump = pending.back();
+        pending.pop_back();
+        for (const ProtoPlacement& copy : clump->proto_copies)
+            reach = std::max(reach, length(copy.offset) + clump_reach(*model.proto));
+        for (const Clump& child : clump->children) pending.push_back(&child);
+    }
+    return reach;
+}
+
 std::vector<ShapeFile> shape_files() {
+    // The morph forms share one scale, so that the morph keeps their proportions; every blend
+    // of two forms lies within the farther of the two.
+    const Model forms[3] = {morph_form(0), morph_form(1), morph_form(2)};
+    const double morph_scale =
+        shape_reach / std::max({model_reach(forms[0]), model_reach(forms[1]), model_reach(forms[2])});
     return {
-        {"5rings.rwx", rings()},       {"s8b.rwx", morph_form(0)},     {"s8c.rwx", morph_form(1)},
-        {"s8.rwx", morph_form(2)},     {"spikball.rwx", spike_ball()}, {"ravspik1.rwx", long_spikes()},
-        {"ravspik2.rwx", urchin()},    {"facet6.rwx", facet_cube()},   {"hexlog1.rwx", straight_log()},
-        {"hexlog2.rwx", twisted_log()}, {"hexlog3.rwx", log_jack()},
+        {"5rings.rwx", fitted(rings(), rings_reach)},
+        {"s8b.rwx", scaled(forms[0], morph_scale)},
+        {"s8c.rwx", scaled(forms[1], morph_scale)},
+        {"s8.rwx", scaled(forms[2], morph_scale)},
+        {"spikball.rwx", fitted(spike_ball(), shape_reach)},
+        {"ravspik1.rwx", fitted(long_spikes(), shape_reach)},
+        {"ravspik2.rwx", fitted(urchin(), shape_reach)},
+        {"facet6.rwx", fitted(facet_cube(), cube_reach)},
+        {"hexlog1.rwx", fitted(straight_log(), shape_reach)},
+        {"hexlog2.rwx", fitted(twisted_log(), shape_reach)},
+        {"hexlog3.rwx", fitted(log_jack(), shape_reach)},
     };
 }
 
