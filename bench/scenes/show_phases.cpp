@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "assets/assets.h"
 #include "cdaudio/cdaudio.h"
 #include "display/palette_effects.h"
@@ -295,10 +297,13 @@ bool bring_up_show(std::string* error) {
         *error = "no generated content in " + run_dir + " (build the content target)";
         return false;
     }
-    // A fixed time of day, so that the random choices of start-up are the same every run.
+    // A fixed time of day, so that the random choices of start-up are the same every run;
+    // MODE13_TIME chooses another.
+    const char* time_of_day = std::getenv("MODE13_TIME");
     if (!machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\nMODE13_SOUND=off\n"
-                                     "MODE13_REFRESH=0\nMODE13_TIME=12:00:00\nMODE13_DISC=" +
-                                         run_dir + "/mode13.cue\n",
+                                     "MODE13_REFRESH=0\nMODE13_TIME=" +
+                                         std::string(time_of_day ? time_of_day : "12:00:00") +
+                                         "\nMODE13_DISC=" + run_dir + "/mode13.cue\n",
                                      error) ||
         !machine::start_machine(error))
         return false;
