@@ -141,6 +141,7 @@ void run_case(benchmark::State& state, const SceneCase& c) {
         state.SkipWithError("phases run forward only: run the cases in show order");
         return;
     }
+    set_morph_as_phase_begins(c.phase);
     long frame = 0;
     auto one_frame = [&] {
         if (c.before) c.before(frame);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "assets/assets.h"
 #include "cdaudio/cdaudio.h"
@@ -129,6 +130,33 @@ void transition_t8() {
     destroy_shape_entry(3);
 }
 
+// ---- the morph of shape 1 --------------------------------------------------------------
+
+// The morph as start-up left it: phase 21 takes its first step.
+struct MorphState {
+    bool saved = false;
+    FixedReal positions[160][3];
+    int32_t step, leg;
+} morph_at_start;
+
+void save_morph_at_start() {
+    std::memcpy(morph_at_start.positions, morph_positions, sizeof morph_positions);
+    morph_at_start.step = morph_step;
+    morph_at_start.leg = morph_leg;
+    morph_at_start.saved = true;
+}
+
+// Morph steps the show has taken before each phase of the morph: one a frame of the phases
+// before it, as many frames as a paced headless run draws in phases 21 and 22.
+int morph_steps_before(int phase) {
+    switch (phase) {
+        case 21: return 0;
+        case 22: return 967;
+        case 23: return 967 + 959;
+        default: return -1;
+    }
+}
+
 // ---- the steps before each phase -------------------------------------------------------
 
 // Show time at which each phase begins: its predecessor's mark, or for a phase after an
@@ -225,11 +253,17 @@ void steps_before(int phase) {
             break;
         case 20: phase_first_frame = 1; break;
         case 21:
+            save_morph_at_start();
             deform_active = 1;
             palette_effect = 8;
             break;
-        case 22: palette_effect = 9; break;
+        case 22:
+            set_morph_as_phase_begins(22);
+            palette_effect = 9;
+            break;
         case 23:
+            // The shape's texture coordinates are projected from the morphed shape.
+            set_morph_as_phase_begins(23);
             transition_t3();
             palette_hits = 1;
             palette_effect = 8;
@@ -322,6 +356,15 @@ bool enter_phase(int phase) {
         steps_before(phase_set_up);
     }
     return true;
+}
+
+void set_morph_as_phase_begins(int phase) {
+    int steps = morph_steps_before(phase);
+    if (steps < 0 || !morph_at_start.saved) return;
+    std::memcpy(morph_positions, morph_at_start.positions, sizeof morph_positions);
+    morph_step = morph_at_start.step;
+    morph_leg = morph_at_start.leg;
+    for (int k = 0; k < steps; ++k) morph_step_shape();
 }
 
 void pin_show_time(uint32_t ticks) { show_start_ticks = clock_ticks_now() - ticks; }

@@ -19,3 +19,8 @@ bool enter_phase(int phase);
 // Makes the show's time read `ticks` at the next frame (by moving the time origin, as the
 // machine's clock never goes back), so that tick schedules see a moment of their phase.
 void pin_show_time(uint32_t ticks);
+
+// Puts shape 1's morph where the show has it as `phase` begins (phases 21 to 23; others are
+// left alone). Each morph step drifts a little (its steps are truncated), so a case that has
+// run many more frames than its phase would otherwise draw a shape the show never shows.
+void set_morph_as_phase_begins(int phase);
