@@ -163,14 +163,19 @@ void apply_colour_down(uint8_t* pixel, long pitch, int count, uint8_t colour, in
     }
 }
 
-// Sorted by start (a column holds a few), then each stretch of overlapping or touching runs
-// drawn as one.
+// Sorted by start (a column mostly holds one or two, sorted in place; a dense polyline's
+// many are left to the library), then each stretch of overlapping or touching runs drawn
+// as one.
 void draw_column(const Canvas& c, int column, Run* runs, int count) {
-    for (int i = 1; i < count; ++i) {
-        Run run = runs[i];
-        int j = i;
-        for (; j > 0 && runs[j - 1].y0 > run.y0; --j) runs[j] = runs[j - 1];
-        runs[j] = run;
+    if (count > 8) {
+        std::sort(runs, runs + count, [](const Run& a, const Run& b) { return a.y0 < b.y0; });
+    } else {
+        for (int i = 1; i < count; ++i) {
+            Run run = runs[i];
+            int j = i;
+            for (; j > 0 && runs[j - 1].y0 > run.y0; --j) runs[j] = runs[j - 1];
+            runs[j] = run;
+        }
     }
     for (int i = 0; i < count;) {
         int y0 = runs[i].y0, y1 = runs[i].y1;
