@@ -2,6 +2,7 @@
 #include "kit2d/kit_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +35,16 @@ Box clipped(const Canvas& c, const Rect& rect) {
                      Box{c.x0, c.y0, c.x1, c.y1});
 }
 
+// The eight pixels of a pattern row as they repeat from bitmap column `first` on, in memory
+// order, so that a row is filled eight pixels at a store.
+uint64_t pattern_pixels(uint8_t bits, int first, uint8_t pen, uint8_t background) {
+    uint8_t pixels[8];
+    for (int i = 0; i < 8; ++i) pixels[i] = (bits & (0x80 >> ((first + i) & 7))) ? pen : background;
+    uint64_t word;
+    std::memcpy(&word, pixels, sizeof word);
+    return word;
+}
+
 }  // namespace
 
 void set_rectangle(Rect* rect, int x0, int y0, int x1, int y1) {
@@ -59,11 +70,16 @@ int fill_rectangle_with_pattern(const Rect& rect, int pattern) {
     Canvas c;
     if (!current_canvas(&c)) return result;
     Box b = clipped(c, rect);
-    const uint8_t* rows = fill_patterns[pattern];
+    if (b.empty()) return result;
+    uint64_t rows[8];
+    for (int y = 0; y < 8; ++y) rows[y] = pattern_pixels(fill_patterns[pattern][y], b.x0, c.pen_colour, c.background_colour);
+    const int width = b.x1 - b.x0;
     for (int y = b.y0; y < b.y1; ++y) {
-        uint8_t bits = rows[y & 7];
-        uint8_t* row = c.row(y);
-        for (int x = b.x0; x < b.x1; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? c.pen_colour : c.background_colour;
+        const uint64_t pixels = rows[y & 7];
+        uint8_t* row = c.row(y) + b.x0;
+        int x = 0;
+        for (; x + 8 <= width; x += 8) std::memcpy(row + x, &pixels, 8);
+        std::memcpy(row + x, &pixels, size_t(width - x));
     }
     return result;
 }

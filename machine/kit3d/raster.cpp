@@ -317,6 +317,21 @@ struct TriangleWalk {
     }
 };
 
+// Whether every one of n pixels from `depth` on lies behind what the depth buffer holds, so
+// that drawing them would change nothing: their depths step from `first` by dz, as a run
+// adds them, and so lie between the ends of the stretch give or take a rounding for each
+// step, well inside the margin taken here. Stretches whose depths are not all above zero
+// are drawn.
+bool hidden(const float* depth, int n, float first, float dz) {
+    if (first > depth[0]) return false;  // the first pixel is drawn: the common case, told at once
+    const float last = first + dz * float(n);
+    if (!(std::min(first, last) > 0)) return false;
+    const float nearest = std::max(first, last) * (1.0f + float(n + 4) / (1 << 21));
+    for (int k = 0; k < n; ++k)
+        if (!(depth[k] >= nearest)) return false;
+    return true;
+}
+
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
 // texture's units once (each term truncated, far below a texel).
 template <bool light_inside, class Texels>
@@ -328,6 +343,7 @@ void walk_straight(TriangleWalk walk, const Texels& texels) {
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
     walk.for_each_span<true, light_inside>([&](const Span& span) {
+        if (hidden(span.depth, span.n, span.z, dz)) return;
         draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx,
                                span.texture, dUV);
     });
@@ -344,6 +360,8 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const uint8_t* cmap = walk.target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
     walk.for_each_span<false, light_inside>([&](const Span& span) {
+        // A span hidden behind what is drawn needs no texture coordinates either.
+        if (hidden(span.depth, span.n, span.z, dz)) return;
         const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
         float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
         float zr = span.z;

@@ -1,6 +1,8 @@
 // Raster operations, clipping, the port origin, rectangles and the fill patterns.
 #include "kit_fixture.h"
 
+#include <random>
+
 namespace {
 
 // A filled rectangle as a polygon, so that the pen colour goes through the raster operation.
@@ -127,6 +129,50 @@ TEST_F(KitTest, PatternsAreAnchoredToThePortCornerWhateverTheOrigin) {
     EXPECT_NE(fill_rectangle_with_pattern(Rect{200, 100, 210, 110}, 32), 0);
     EXPECT_NE(fill_rectangle_with_pattern(Rect{210, 100, 220, 110}, -1), 0);
     for (int x = 300; x < 320; ++x) EXPECT_EQ(screen_pixel(x, 155), 255);
+}
+
+// A patterned rectangle is the union of its pixels: each pixel filled on its own as a 1 x 1
+// rectangle gives the same colour, for every pattern, on ports of odd widths, through origins
+// and clip rectangles, wherever a row starts and ends against the pattern's eight columns.
+TEST_F(KitTest, PatternedRectanglesMatchTheirPixelsFilledOneByOne) {
+    std::mt19937 random(8);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const int sizes[][2] = {{320, 200}, {13, 9}, {61, 40}};
+    for (const auto& size : sizes) {
+        MemoryPort whole = make_memory_port(size[0], size[1]);
+        MemoryPort single = make_memory_port(size[0], size[1]);
+        for (int round = 0; round < 200; ++round) {
+            int pattern = between(0, 31), origin_x = between(-20, 20), origin_y = between(-20, 20);
+            Rect rect{int16_t(between(-30, size[0] + 10)), int16_t(between(-30, size[1] + 10)), 0, 0};
+            rect.x1 = int16_t(rect.x0 + between(0, size[0] + 20));
+            rect.y1 = int16_t(rect.y0 + between(0, size[1] + 20));
+            Rect clip{int16_t(between(-10, size[0])), int16_t(between(-10, size[1])), int16_t(between(0, size[0] + 10)),
+                      int16_t(between(0, size[1] + 10))};
+            for (MemoryPort* memory : {&whole, &single}) {
+                make_port_current(memory->port);
+                set_port_origin(origin_x, origin_y);
+                set_clip_rectangle(clip);
+                set_pen_colour(uint8_t(200 + round % 50));
+                set_background_colour(uint8_t(round % 50));
+                for (int y = 0; y < size[1]; ++y)
+                    for (int x = 0; x < size[0]; ++x) memory->at(x, y) = 123;
+            }
+            make_port_current(whole.port);
+            fill_rectangle_with_pattern(rect, pattern);
+            make_port_current(single.port);
+            for (int y = rect.y0; y < rect.y1; ++y)
+                for (int x = rect.x0; x < rect.x1; ++x)
+                    fill_rectangle_with_pattern(Rect{int16_t(x), int16_t(y), int16_t(x + 1), int16_t(y + 1)}, pattern);
+            for (int y = 0; y < size[1]; ++y)
+                for (int x = 0; x < size[0]; ++x)
+                    ASSERT_EQ(whole.at(x, y), single.at(x, y))
+                        << x << "," << y << " pattern " << pattern << " rect " << rect.x0 << "," << rect.y0 << ","
+                        << rect.x1 << "," << rect.y1 << " origin " << origin_x << "," << origin_y;
+        }
+        make_port_current(screen);
+        release_memory_port(whole);
+        release_memory_port(single);
+    }
 }
 
 }  // namespace

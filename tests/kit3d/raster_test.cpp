@@ -1,5 +1,7 @@
 // The fast rasterizer against the per-pixel reference, shared edges drawn once, and near-plane
 // clipping of shapes that reach the camera.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -226,4 +228,55 @@ TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
     }
     for (float d : fast.depth) drawn += d > 0;
     EXPECT_GT(drawn, 0);
+}
+
+// Over a depth buffer that holds, at each pixel the triangle covers, something nearer than the
+// whole triangle, or the triangle's own depth, or at a few pixels a depth a hair farther than
+// its own, redrawing the triangle draws exactly those few pixels, in the colours of its first
+// drawing. Spans wholly behind what the buffer holds are passed over without a pixel drawn;
+// this holds them to the per-pixel test, however few the pixels that show along a span.
+TEST(Raster, RedrawnBehindAWallATriangleDrawsExactlyThePixelsLeftFarther) {
+    std::mt19937 random(2718);
+    std::vector<uint8_t> texels(128 * 128);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(1 + (i * 37) % 200);
+    int redrawn = 0;
+    for (int round = 0; round < 300; ++round) {
+        RasterVertex v[3] = {random_vertex(random, 60), random_vertex(random, 60), random_vertex(random, 60)};
+        if (round % 4 == 3)  // near the same depth: textures stepped straight along the span
+            for (RasterVertex& vertex : v) vertex.inverse_depth = 0.25f + 0.001f * float(&vertex - v);
+        if (round % 4 == 2)  // facing the camera: one depth along every span
+            for (RasterVertex& vertex : v) vertex.inverse_depth = 0.3f;
+        RasterSurface surface;
+        const int side = round % 3 == 0 ? 64 : 128;
+        if (round % 3 != 2) surface.texels = texels.data(), surface.width = side, surface.height = side;
+        else surface.colour = uint8_t(1 + round % 200);
+        Buffers first;
+        draw_triangle(first.target(), surface, v);
+        const float wall = 2 * *std::max_element(first.depth.begin(), first.depth.end());
+
+        // A share of the covered pixels, from none to all, left a hair farther than the triangle.
+        const int per_thousand = std::array{0, 2, 30, 500, 1000}[round % 5];
+        Buffers again;
+        std::vector<bool> farther(320 * 200, false);
+        std::uniform_int_distribution<int> draw(0, 999);
+        for (int i = 0; i < 320 * 200; ++i) {
+            if (!(first.depth[i] > 0)) continue;
+            if (draw(random) < per_thousand) {
+                again.depth[i] = std::nextafter(first.depth[i], 0.0f);
+                farther[i] = true;
+            } else {
+                again.depth[i] = draw(random) < 100 ? first.depth[i] : wall;
+            }
+        }
+        const std::vector<float> before = again.depth;
+        draw_triangle(again.target(), surface, v);
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(again.depth[i], farther[i] ? first.depth[i] : before[i])
+                << "round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_EQ(again.picture[i], farther[i] ? first.picture[i] : 0)
+                << "round " << round << " pixel " << i % 320 << "," << i / 320;
+            redrawn += farther[i];
+        }
+    }
+    EXPECT_GT(redrawn, 10000);
 }
