@@ -13,5 +13,9 @@ void shut_down();
 
 // The pre-roll and the 34 phases.
 void run_show_timeline();
+// Everything the timeline does between the end of the phase before and the first frame of
+// this one (2..34), in its order: the switches the scenes read and the rearrangements of
+// the 3D world. Phase 1 is set up by the pre-roll.
+void prepare_phase(int phase);
 void final_fade();
 void reset_point_lists();

@@ -178,141 +178,187 @@ void transition_t8() {
 
 // ---- the timeline --------------------------------------------------------------------
 
+namespace {
+
+// The scene each phase runs, and the mark that ends it (ticks after the time origin), or
+// open_ended for a phase that ends when effect_done is set.
+constexpr uint32_t open_ended = 0;
+struct PhaseRun {
+    void (*frame)();
+    uint32_t mark;
+};
+const PhaseRun phase_runs[35] = {
+    {nullptr, 0},
+    {intro_bars_frame, 380},
+    {intro_bars_frame, 736},
+    {intro_bars_frame, 1082},
+    {intro_bars_frame, 1438},
+    {rotating_stars_frame, 2466},
+    {rotating_stars_frame, 3850},
+    {rotating_stars_frame, 5910},
+    {wave_lines_frame, 6260},
+    {wave_lines_frame, 6600},
+    {wave_lines_frame, 6940},
+    {wave_lines_frame, 7290},
+    {orbiting_discs_frame, 8673},
+    {row_reveal_frame, open_ended},
+    {shape_approach_frame, 10050},
+    {shape_approach_frame, 11167},
+    {wipe_reveal_frame, open_ended},
+    {animated_texture_frame, 12530},
+    {wipe_reveal_frame, open_ended},
+    {shape_over_background_frame, 12671},
+    {shape_over_background_frame, 14161},
+    {shape_over_background_frame, 15540},
+    {shape_over_background_frame, 16908},
+    {shape_over_background_frame, 18265},
+    {reflective_shape_frame, 19670},
+    {reflective_shape_frame, open_ended},
+    {twin_shapes_frame, 23761},
+    {quadrant_pan_frame, 25158},
+    {quadrant_pan_frame, 26540},
+    {quadrant_pan_frame, 27895},
+    {animated_texture_frame, 29260},
+    {animated_texture_frame, 30635},
+    {quadrant_pan_frame, 32010},
+    {quadrant_pan_frame, 32720},
+    {final_fade, open_ended},
+};
+
+}  // namespace
+
+void prepare_phase(int phase) {
+    switch (phase) {
+        case 2: prepare_intro_sub_phase(0, 10, 16, 22); break;
+        case 3: prepare_intro_sub_phase(1, 15, 24, 30); break;
+        case 4: prepare_intro_sub_phase(0, 20, 32, 50); break;
+        case 5:
+            place_mouse();
+            palette_effect = 1;
+            deform_active = 0;
+            approach_active = 0;
+            phase_first_frame = 1;
+            break;
+        case 6:
+            palette_effect = 2;
+            deform_active = 0;
+            approach_active = 1;
+            break;
+        case 7: deform_active = 1; break;
+        case 8:
+            reset_point_lists();
+            phase_first_frame = 1;
+            steer_sign = 1;
+            break;
+        case 9: wave_drift = 1; break;
+        case 10: wave_drift = 0; break;
+        case 11: wave_drift = 1; break;
+        case 12:
+            // >= so that a choice already past the last palette wraps too.
+            palette_choice += 1;
+            if (palette_choice >= 6) palette_choice = 0;
+            install_palette_choice();
+            break;
+        case 13: background_slot = 2; break;
+        case 14:
+            phase_first_frame = 1;
+            palette_effect = 5;
+            steer_sign = 1;
+            break;
+        case 15: rings_cascade = 1; break;
+        case 16:
+            background_slot = 1;
+            effect_done = 0;
+            wipe_mode = 1;
+            break;
+        case 17:
+            transition_t1();
+            shape_slot = 3;
+            palette_effect = 5;
+            approach_active = 1;
+            break;
+        case 18:
+            phase_first_frame = 1;
+            background_slot = 3;
+            effect_done = 0;
+            wipe_mode = 2;
+            break;
+        case 19:
+            transition_t2();
+            background_slot = 3;
+            shape_slot = 1;
+            deform_active = 0;
+            palette_direct = 1;
+            phase_first_frame = 1;
+            palette_effect = 7;
+            break;
+        case 20: phase_first_frame = 1; break;
+        case 21:
+            deform_active = 1;
+            palette_effect = 8;
+            break;
+        case 22: palette_effect = 9; break;
+        case 23:
+            transition_t3();
+            palette_hits = 1;
+            palette_effect = 8;
+            break;
+        case 24:
+            shape_slot = 4;
+            palette_effect = 9;
+            transition_t4();
+            phase_first_frame = 1;
+            break;
+        case 25:
+            shape_slot = 2;
+            palette_effect = 5;
+            effect_done = 0;
+            palette_fade_on = 0;
+            palette_direct = 0;
+            phase_first_frame = 1;
+            transition_t5();
+            break;
+        case 26: transition_t6(); break;
+        case 27:
+            palette_hits = 0;
+            phase_first_frame = 1;
+            palette_effect = 4;
+            break;
+        case 28:
+            phase_first_frame = 1;
+            quadrant_mode = 1;
+            break;
+        case 29:
+            palette_hits = 1;
+            quadrant_mode = 0;
+            break;
+        case 30:
+            place_mouse();
+            transition_t7();
+            break;
+        case 31: spline_flight = 1; break;
+        case 32:
+            transition_t8();
+            pan_variant = 2;
+            palette_hits = 0;
+            phase_first_frame = 1;
+            palette_effect = 4;
+            quadrant_mode = 0;
+            break;
+        case 33: palette_hits = 1; break;
+        case 34: effect_done = 0; break;
+        default: break;  // phase 1: the pre-roll has set it up
+    }
+}
+
 void run_show_timeline() {
     run_pre_roll();
-    run_timed_phase(1, 380, intro_bars_frame);
-
-    prepare_intro_sub_phase(0, 10, 16, 22);
-    run_timed_phase(2, 736, intro_bars_frame);
-    prepare_intro_sub_phase(1, 15, 24, 30);
-    run_timed_phase(3, 1082, intro_bars_frame);
-    prepare_intro_sub_phase(0, 20, 32, 50);
-    run_timed_phase(4, 1438, intro_bars_frame);
-
-    place_mouse();
-    palette_effect = 1;
-    deform_active = 0;
-    approach_active = 0;
-    phase_first_frame = 1;
-    run_timed_phase(5, 2466, rotating_stars_frame);
-    palette_effect = 2;
-    deform_active = 0;
-    approach_active = 1;
-    run_timed_phase(6, 3850, rotating_stars_frame);
-    deform_active = 1;
-    run_timed_phase(7, 5910, rotating_stars_frame);
-
-    reset_point_lists();
-    phase_first_frame = 1;
-    steer_sign = 1;
-    run_timed_phase(8, 6260, wave_lines_frame);
-    wave_drift = 1;
-    run_timed_phase(9, 6600, wave_lines_frame);
-    wave_drift = 0;
-    run_timed_phase(10, 6940, wave_lines_frame);
-    wave_drift = 1;
-    run_timed_phase(11, 7290, wave_lines_frame);
-
-    // >= so that a choice already past the last palette wraps too.
-    palette_choice += 1;
-    if (palette_choice >= 6) palette_choice = 0;
-    install_palette_choice();
-    run_timed_phase(12, 8673, orbiting_discs_frame);
-
-    background_slot = 2;
-    run_open_phase(13, row_reveal_frame);
-
-    phase_first_frame = 1;
-    palette_effect = 5;
-    steer_sign = 1;
-    run_timed_phase(14, 10050, shape_approach_frame);
-    rings_cascade = 1;
-    run_timed_phase(15, 11167, shape_approach_frame);
-
-    background_slot = 1;
-    effect_done = 0;
-    wipe_mode = 1;
-    run_open_phase(16, wipe_reveal_frame);
-
-    transition_t1();
-    shape_slot = 3;
-    palette_effect = 5;
-    approach_active = 1;
-    run_timed_phase(17, 12530, animated_texture_frame);
-
-    phase_first_frame = 1;
-    background_slot = 3;
-    effect_done = 0;
-    wipe_mode = 2;
-    run_open_phase(18, wipe_reveal_frame);
-
-    transition_t2();
-    background_slot = 3;
-    shape_slot = 1;
-    deform_active = 0;
-    palette_direct = 1;
-    phase_first_frame = 1;
-    palette_effect = 7;
-    run_timed_phase(19, 12671, shape_over_background_frame);
-    phase_first_frame = 1;
-    run_timed_phase(20, 14161, shape_over_background_frame);
-    deform_active = 1;
-    palette_effect = 8;
-    run_timed_phase(21, 15540, shape_over_background_frame);
-    palette_effect = 9;
-    run_timed_phase(22, 16908, shape_over_background_frame);
-    transition_t3();
-    palette_hits = 1;
-    palette_effect = 8;
-    run_timed_phase(23, 18265, shape_over_background_frame);
-
-    shape_slot = 4;
-    palette_effect = 9;
-    transition_t4();
-    phase_first_frame = 1;
-    run_timed_phase(24, 19670, reflective_shape_frame);
-    shape_slot = 2;
-    palette_effect = 5;
-    effect_done = 0;
-    palette_fade_on = 0;
-    palette_direct = 0;
-    phase_first_frame = 1;
-    transition_t5();
-    run_open_phase(25, reflective_shape_frame);
-
-    transition_t6();
-    run_timed_phase(26, 23761, twin_shapes_frame);
-
-    palette_hits = 0;
-    phase_first_frame = 1;
-    palette_effect = 4;
-    run_timed_phase(27, 25158, quadrant_pan_frame);
-    phase_first_frame = 1;
-    quadrant_mode = 1;
-    run_timed_phase(28, 26540, quadrant_pan_frame);
-    palette_hits = 1;
-    quadrant_mode = 0;
-    run_timed_phase(29, 27895, quadrant_pan_frame);
-
-    place_mouse();
-    transition_t7();
-    run_timed_phase(30, 29260, animated_texture_frame);
-    spline_flight = 1;
-    run_timed_phase(31, 30635, animated_texture_frame);
-
-    transition_t8();
-    pan_variant = 2;
-    palette_hits = 0;
-    phase_first_frame = 1;
-    palette_effect = 4;
-    quadrant_mode = 0;
-    run_timed_phase(32, 32010, quadrant_pan_frame);
-    palette_hits = 1;
-    run_timed_phase(33, 32720, quadrant_pan_frame);
-
-    effect_done = 0;
-    run_open_phase(34, final_fade);
-
+    for (int phase = 1; phase <= 34; ++phase) {
+        prepare_phase(phase);
+        const PhaseRun& run = phase_runs[phase];
+        if (run.mark == open_ended) run_open_phase(phase, run.frame);
+        else run_timed_phase(phase, run.mark, run.frame);
+    }
     begin_phase(0);
 }
 
