@@ -7,7 +7,6 @@
 #include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
-#include "show/frame_input.h"
 #include "show/show_state.h"
 
 int32_t bar_pattern = 0;
@@ -61,9 +60,7 @@ void show_intro_picture() {
 }  // namespace
 
 void intro_bars_frame() {
-    now_ticks = read_clock();
-    if (escape_read()) return;
-    read_mouse_early();
+    if (!early_frame_begins()) return;
 
     if (phase_first_frame) {
         phase_first_frame = 0;

@@ -1,11 +1,9 @@
 // Orbiting discs: six discs filled in invert mode over the first background picture, three
 // on a circle round the centre a third of a turn apart and three at their mirror positions.
 // The circle turns at the mouse's speed while its radius sweeps from 100 through 0 to -100.
-#include "assets/assets.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit2d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "show/frame_input.h"
@@ -31,10 +29,7 @@ void fill_disc(int dx, int dy) {
 }  // namespace
 
 void orbiting_discs_frame() {
-    now_ticks = read_clock();
-    if (escape_read()) return;
-    read_mouse_early();
-    run_palette_effect();
+    if (!figure_frame_begins()) return;
 
     if (phase_first_frame == 1) phase_first_frame = 0;
 
@@ -57,13 +52,9 @@ void orbiting_discs_frame() {
     }
     run_palette_effect();
 
-    make_port_current(offscreen_port);
-    write_image(picture_rect, background_images[0]);
-    set_raster_operation(raster_invert);
+    begin_figures_over_picture();
     for (int k = 0; k < 3; ++k) fill_disc(dx[k], dy[k]);
     for (int k = 0; k < 3; ++k) fill_disc(-dx[k], -dy[k]);
 
-    set_raster_operation(raster_replace);
-    show_offscreen_port();
-    run_palette_effect();
+    show_figures();
 }

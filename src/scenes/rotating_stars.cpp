@@ -2,7 +2,6 @@
 // background picture, so that they show as alternating inverted and plain rings of it. The
 // outer and third stars turn one way, the second and fourth the other; they grow from the
 // centre, then pulse towards random sizes.
-#include "assets/assets.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit2d.h"
@@ -82,10 +81,7 @@ void place_inner_star(double scale, bool against) {
 }  // namespace
 
 void rotating_stars_frame() {
-    now_ticks = read_clock();
-    if (escape_read()) return;
-    read_mouse_early();
-    run_palette_effect();
+    if (!figure_frame_begins()) return;
 
     if (phase_first_frame == 1) {
         phase_first_frame = 0;
@@ -100,9 +96,7 @@ void rotating_stars_frame() {
     place_outer_star();
     run_palette_effect();
 
-    make_port_current(offscreen_port);
-    write_image(picture_rect, background_images[0]);
-    set_raster_operation(raster_invert);
+    begin_figures_over_picture();
     fill_polygons(1, &star_polygon_record, point_list_a);
     place_inner_star(0.75, true);
     fill_polygons(1, &star_polygon_record, point_list_b);
@@ -111,7 +105,5 @@ void rotating_stars_frame() {
     place_inner_star(0.25, true);
     fill_polygons(1, &star_polygon_record, point_list_b);
 
-    set_raster_operation(raster_replace);
-    show_offscreen_port();
-    run_palette_effect();
+    show_figures();
 }

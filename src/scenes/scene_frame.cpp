@@ -1,8 +1,11 @@
 // The pieces every scene frame is made of.
 #include "scenes/scene_frame.h"
 
+#include "assets/assets.h"
+#include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
+#include "platform/rtl.h"
 #include "show/frame_input.h"
 #include "show/show_state.h"
 
@@ -10,6 +13,31 @@ bool escape_read() {
     if (read_key() != escape_key) return false;
     quit_requested = 1;
     return true;
+}
+
+bool early_frame_begins() {
+    now_ticks = read_clock();
+    if (escape_read()) return false;
+    read_mouse_early();
+    return true;
+}
+
+bool figure_frame_begins() {
+    if (!early_frame_begins()) return false;
+    run_palette_effect();
+    return true;
+}
+
+void begin_figures_over_picture() {
+    make_port_current(offscreen_port);
+    write_image(picture_rect, background_images[0]);
+    set_raster_operation(raster_invert);
+}
+
+void show_figures() {
+    set_raster_operation(raster_replace);
+    show_offscreen_port();
+    run_palette_effect();
 }
 
 uint32_t show_time() { return now_ticks - show_start_ticks; }

@@ -16,6 +16,17 @@ constexpr int picture_rows = 200;
 // returns at once, drawing nothing.
 bool escape_read();
 
+// The start of the early scenes' frames: the clock, the key (false on Escape) and the
+// mouse handler of the early phases.
+bool early_frame_begins();
+
+// The three scenes of figures in invert mode over the first background picture share the
+// frame around their figures: a palette step after the mouse; the picture written into
+// offscreen_port in invert mode; then replace mode, the port shown, and a last palette step.
+bool figure_frame_begins();
+void begin_figures_over_picture();
+void show_figures();
+
 // Ticks since the show's time origin, as the schedules compare them (unsigned).
 uint32_t show_time();
 

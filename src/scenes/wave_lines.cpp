@@ -2,11 +2,9 @@
 // first background picture. The waves travel at the mouse's speed, their amplitude swings
 // between +25 and -25, and with wave_drift on the upper two slide down while the lower two
 // slide up through them.
-#include "assets/assets.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit2d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "show/frame_input.h"
@@ -70,10 +68,7 @@ void draw_line_at_origin(int origin_y) {
 }  // namespace
 
 void wave_lines_frame() {
-    now_ticks = read_clock();
-    if (escape_read()) return;
-    read_mouse_early();
-    run_palette_effect();
+    if (!figure_frame_begins()) return;
 
     if (phase_first_frame == 1) {
         phase_first_frame = 0;
@@ -85,16 +80,12 @@ void wave_lines_frame() {
     shape_wave();
     run_palette_effect();
 
-    make_port_current(offscreen_port);
-    write_image(picture_rect, background_images[0]);
-    set_raster_operation(raster_invert);
+    begin_figures_over_picture();
     draw_line_at_origin(-25 - wave_offset);
     draw_line_at_origin(-75 - wave_offset);
     draw_line_at_origin(-125 + wave_offset);
     draw_line_at_origin(-175 + wave_offset);
 
     set_port_origin(0, 0);
-    set_raster_operation(raster_replace);
-    show_offscreen_port();
-    run_palette_effect();
+    show_figures();
 }
