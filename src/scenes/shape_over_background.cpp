@@ -76,7 +76,48 @@ void fly_in(Shape shape, float& depth) {
     transform_shape(shape, steer_matrix, combine_replace);
 }
 
-void render_and_show() {
+// The frame both scenes share, in its order. The reflective shape restarts its fly-in on a
+// phase's first frame before the key is read, so its palette steps never see
+// phase_first_frame; both refresh the whole screen from the whole picture on that frame, so
+// that a phase opens clean whatever the screen outside the window held.
+void shape_frame(bool reflective) {
+    bool opens_phase = false;
+    if (reflective && phase_first_frame) {
+        zoom_depth_second = fly_in_start;
+        phase_first_frame = 0;
+        opens_phase = true;
+    }
+    if (escape_read()) return;
+    read_mouse_shapes();
+    now_ticks = read_clock();
+    if (palette_hits) {
+        if (reflective) apply_schedule(reflective_schedule);
+        else apply_schedule(shape_schedule);
+    }
+    begin_camera_update(show_camera);
+    run_palette_effect();
+
+    set_shape_window();
+    if (!reflective && phase_first_frame) {
+        phase_first_frame = 0;
+        zoom_depth = fly_in_start;
+        opens_phase = true;
+    }
+    if (opens_phase) {
+        set_whole_window();
+        mark_whole_camera();
+    } else {
+        mark_window_only();
+    }
+
+    Shape shape = shape_table[1];
+    if (reflective) shape = shape_slot >= 0 && shape_slot <= 4 ? shape_table[shape_slot] : Shape::none;
+    fly_in(shape, reflective ? zoom_depth_second : zoom_depth);
+    copy_background_window();
+    run_palette_effect();
+    if (reflective) update_reflection_coordinates(shape);
+    else if (deform_active) morph_step_shape();
+
     steer_shape();
     render_scene(world_scene);
     end_camera_update(show_camera);
@@ -86,59 +127,6 @@ void render_and_show() {
 
 }  // namespace
 
-void shape_over_background_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
-    if (palette_hits) apply_schedule(shape_schedule);
-    begin_camera_update(show_camera);
-    run_palette_effect();
+void shape_over_background_frame() { shape_frame(false); }
 
-    set_shape_window();
-    if (phase_first_frame) {
-        // The whole screen is refreshed once, from the whole picture.
-        phase_first_frame = 0;
-        set_whole_window();
-        zoom_depth = fly_in_start;
-        mark_whole_camera();
-    } else {
-        mark_window_only();
-    }
-    Shape shape = shape_table[1];
-    fly_in(shape, zoom_depth);
-    copy_background_window();
-    run_palette_effect();
-    if (deform_active) morph_step_shape();
-    render_and_show();
-}
-
-// A phase's first frame restarts the fly-in before the key is read, so its palette steps
-// never see phase_first_frame. It also refreshes the whole screen from the whole picture,
-// so that a phase opens clean whatever the screen outside the window held.
-void reflective_shape_frame() {
-    bool opens_phase = phase_first_frame != 0;
-    if (opens_phase) {
-        zoom_depth_second = fly_in_start;
-        phase_first_frame = 0;
-    }
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
-    if (palette_hits) apply_schedule(reflective_schedule);
-    begin_camera_update(show_camera);
-    run_palette_effect();
-
-    set_shape_window();
-    if (opens_phase) {
-        set_whole_window();
-        mark_whole_camera();
-    } else {
-        mark_window_only();
-    }
-    Shape shape = shape_slot >= 0 && shape_slot <= 4 ? shape_table[shape_slot] : Shape::none;
-    fly_in(shape, zoom_depth_second);
-    copy_background_window();
-    run_palette_effect();
-    update_reflection_coordinates(shape);
-    render_and_show();
-}
+void reflective_shape_frame() { shape_frame(true); }
