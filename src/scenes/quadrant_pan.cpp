@@ -24,16 +24,6 @@ constexpr int turn_step = 10;
 constexpr int pan_radius = 100;
 constexpr int last_anim_frame = 17;
 
-// A new pan palette, never the one installed; the palette steps then work from it.
-void pick_pan_palette() {
-    int choice;
-    do {
-        choice = static_cast<int>(next_random() * (1.0 / 32768.0) * 4.0);
-    } while (choice == pan_palette_choice);
-    pan_palette_choice = choice;
-    for (int i = 0; i < 256; ++i) output_palette[i] = pan_palettes[choice][i];
-}
-
 // Forwards the angle runs 10 .. 360, then 10 again; backwards it never falls below 1.
 void turn() {
     if (!pan_backward) {
@@ -86,7 +76,7 @@ void quadrant_pan_frame() {
 
     if (phase_first_frame || palette_hits) {
         phase_first_frame = 0;
-        pick_pan_palette();
+        pick_other_pan_palette();
     }
     run_palette_effect();
 

@@ -81,18 +81,20 @@ void read_mouse_shapes() {
     }
 }
 
+void pick_other_pan_palette() {
+    int n;
+    do {
+        n = static_cast<int>(next_random() * (1.0 / 32768.0) * 4.0);
+    } while (n == pan_palette_choice);
+    pan_palette_choice = n;
+    std::memcpy(output_palette, pan_palettes[n], sizeof output_palette);
+}
+
 void read_mouse_pan() {
     int x, y, buttons;
     read_pointer_state(&x, &y, &buttons);
 
-    if (buttons & button_1) {
-        int n;
-        do {
-            n = static_cast<int>(next_random() * (1.0 / 32768.0) * 4.0);
-        } while (n == pan_palette_choice);
-        pan_palette_choice = n;
-        std::memcpy(output_palette, pan_palettes[n], sizeof output_palette);
-    }
+    if (buttons & button_1) pick_other_pan_palette();
     if (buttons & button_2) {
         if (read_clock() - pan_backward_ticks > button_2_debounce_ticks) {
             pan_backward = pan_backward ? 0 : 1;

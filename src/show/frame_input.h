@@ -17,3 +17,6 @@ int read_key();
 void read_mouse_early();
 void read_mouse_shapes();
 void read_mouse_pan();
+// A pan palette other than the one installed, drawn at random and copied into
+// output_palette; the display is written later by the pan scene's palette steps.
+void pick_other_pan_palette();
