@@ -9,11 +9,9 @@
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
-#include "show/frame_input.h"
 #include "show/show_state.h"
 
 float texture_approach_depth = 160.0f;
@@ -35,10 +33,7 @@ constexpr size_t picture_bytes = size_t(camera_picture_pitch) * picture_rows;
 void approach() {
     if (!approach_active) return;
     if (texture_approach_depth > arrival_depth) {
-        texture_approach_depth =
-            static_cast<float>(texture_approach_depth - texture_approach_depth * 0.125);
-        translate_matrix(placement_matrix, 0, 0, to_fixed(-texture_approach_depth), combine_replace);
-        transform_shape(shape_table[3], placement_matrix, combine_replace);
+        fly_closer(shape_table[3], placement_matrix, texture_approach_depth);
     } else {
         approach_active = 0;
     }
@@ -93,9 +88,7 @@ void animation_background_draw() {
 }
 
 void animated_texture_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     begin_camera_update(show_camera);
     if (!animation_backdrop) run_palette_effect();
 
@@ -104,8 +97,7 @@ void animated_texture_frame() {
         texture_approach_depth = 160.0f;
         mark_whole_camera();
     } else {
-        unmark_camera_area(show_camera, 0, 0, picture_width, picture_rows);
-        mark_camera_area(show_camera, bg_window_x, bg_window_y, bg_window_width, bg_window_rows);
+        mark_window_only();
     }
 
     approach();

@@ -47,11 +47,9 @@ void show_intro_picture() {
     set_raster_operation(raster_complement);
     erase_rectangle(port_rectangle());
     if (background_slot >= 0 && background_slot <= 1) {
-        const WholeFile& picture = intro_pictures[background_slot];
         Rect target;
         set_rectangle(&target, 80, 0, 320, 199);
-        if (picture.bytes && picture.length > 0)
-            draw_pcx_image(picture.bytes, static_cast<size_t>(picture.length), nullptr, &target);
+        draw_held_picture(intro_pictures[background_slot], &target);
     }
     set_raster_operation(raster_replace);
     show_offscreen_port();

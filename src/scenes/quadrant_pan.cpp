@@ -56,9 +56,7 @@ void copy_quadrants(int a, int b) {
 void invert_animation_frame() {
     const WholeFile* bank = pan_variant == 2 ? animation_bank_b : animation_bank_a;
     if (anim_frame < 0 || anim_frame > last_anim_frame) return;
-    const WholeFile& picture = bank[anim_frame];
-    if (picture.bytes && picture.length > 0)
-        draw_pcx_image(picture.bytes, static_cast<size_t>(picture.length), nullptr, nullptr);
+    draw_held_picture(bank[anim_frame], nullptr);
 }
 
 void swing_animation() {

@@ -8,11 +8,9 @@
 #include "display/surfaces.h"
 #include "platform/kit2d.h"
 #include "platform/kit3d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
-#include "show/frame_input.h"
 #include "show/show_state.h"
 
 int32_t reveal_count = 0;
@@ -72,9 +70,7 @@ void place_rings_at_wipe_depth(int32_t n) {
 }  // namespace
 
 void row_reveal_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     begin_camera_update(show_camera);
     // A second run in the same show would end at once: the count is never reset.
     if (reveal_count < 99) mark_whole_camera();
@@ -82,9 +78,7 @@ void row_reveal_frame() {
 }
 
 void wipe_reveal_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     begin_camera_update(show_camera);
     mark_whole_camera();
     if (phase_first_frame) {

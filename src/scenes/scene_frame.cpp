@@ -2,6 +2,7 @@
 #include "scenes/scene_frame.h"
 
 #include "assets/assets.h"
+#include "assets/fixed_real.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
@@ -38,6 +39,29 @@ void show_figures() {
     set_raster_operation(raster_replace);
     show_offscreen_port();
     run_palette_effect();
+}
+
+bool shape_frame_begins() {
+    if (escape_read()) return false;
+    read_mouse_shapes();
+    now_ticks = read_clock();
+    return true;
+}
+
+void fly_closer(Shape shape, Matrix matrix, float& depth) {
+    depth -= depth * 0.125f;
+    translate_matrix(matrix, 0, 0, to_fixed(-depth), combine_replace);
+    transform_shape(shape, matrix, combine_replace);
+}
+
+void mark_window_only() {
+    unmark_camera_area(show_camera, 0, 0, picture_width, picture_rows);
+    mark_camera_area(show_camera, bg_window_x, bg_window_y, bg_window_width, bg_window_rows);
+}
+
+void draw_held_picture(const WholeFile& picture, const Rect* target) {
+    if (picture.bytes && picture.length > 0)
+        draw_pcx_image(picture.bytes, static_cast<size_t>(picture.length), nullptr, target);
 }
 
 uint32_t show_time() { return now_ticks - show_start_ticks; }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "assets/assets.h"
 #include "platform/kit2d.h"
+#include "platform/kit3d.h"
 
 constexpr int escape_key = 27;
 // The whole 320 x 200 picture, as 2D rectangles and as camera areas take it.
@@ -26,6 +28,21 @@ bool early_frame_begins();
 bool figure_frame_begins();
 void begin_figures_over_picture();
 void show_figures();
+
+// The start of the shape scenes' frames: the key (false on Escape), the mouse handler of
+// the shape phases, and the clock.
+bool shape_frame_begins();
+
+// A shape one eighth of its remaining distance closer, placed by `matrix` at -depth along
+// the depth axis (its modelling transform replaced).
+void fly_closer(Shape shape, Matrix matrix, float& depth);
+
+// Only the window as it stands reaches the screen; the rest keeps what it last showed.
+void mark_window_only();
+
+// Draws a picture held as a whole PCX file into the current port; a slot without one draws
+// nothing.
+void draw_held_picture(const WholeFile& picture, const Rect* target);
 
 // Ticks since the show's time origin, as the schedules compare them (unsigned).
 uint32_t show_time();

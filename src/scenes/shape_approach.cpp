@@ -2,11 +2,9 @@
 // picture, quickly at first and more and more slowly, then turn as the mouse steers them.
 // After the first frame only the window is refreshed on the screen.
 #include "assets/assets.h"
-#include "assets/fixed_real.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
@@ -24,9 +22,7 @@ constexpr float arrival_depth = 0.4f;
 void approach() {
     if (!approach_active) return;
     if (approach_depth > arrival_depth) {
-        approach_depth = static_cast<float>(approach_depth - approach_depth * 0.125);
-        translate_matrix(placement_matrix, 0, 0, to_fixed(-approach_depth), combine_replace);
-        transform_shape(shape_table[0], placement_matrix, combine_replace);
+        fly_closer(shape_table[0], placement_matrix, approach_depth);
     } else {
         if (steer_speed_y == 0.0f) steer_speed_y = 20.0f;
         if (steer_speed_x == 0.0f) steer_speed_x = -20.0f;
@@ -37,9 +33,7 @@ void approach() {
 }  // namespace
 
 void shape_approach_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     begin_camera_update(show_camera);
     run_palette_effect();
 
@@ -48,8 +42,7 @@ void shape_approach_frame() {
         phase_first_frame = 0;
         approach_active = 1;
     } else {
-        unmark_camera_area(show_camera, 0, 0, picture_width, picture_rows);
-        mark_camera_area(show_camera, bg_window_x, bg_window_y, bg_window_width, bg_window_rows);
+        mark_window_only();
     }
 
     bg_window_x = 50;

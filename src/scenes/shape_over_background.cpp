@@ -4,15 +4,12 @@
 // from its turned normals. While palette_hits is set each follows its palette schedule, the
 // reflective shape's ending in the fade to black that ends phase 25.
 #include "assets/assets.h"
-#include "assets/fixed_real.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
-#include "show/frame_input.h"
 #include "show/show_state.h"
 
 float zoom_depth = 256.0f;
@@ -61,19 +58,10 @@ void set_whole_window() {
     bg_window_rows = picture_rows;
 }
 
-// Only the window reaches the screen: the rest keeps what it last showed.
-void mark_window_only() {
-    unmark_camera_area(show_camera, 0, 0, picture_width, picture_rows);
-    mark_camera_area(show_camera, bg_window_x, bg_window_y, bg_window_width, bg_window_rows);
-}
-
 // One step a frame, an eighth of the way: -224, -196, -171.5, ...; from the 125th step the
 // translation truncates to 0 and the shape stays at the origin.
 void fly_in(Shape shape, float& depth) {
-    if (!(depth > 0.0f)) return;
-    depth = static_cast<float>(depth - depth * 0.125);
-    translate_matrix(steer_matrix, 0, 0, to_fixed(-depth), combine_replace);
-    transform_shape(shape, steer_matrix, combine_replace);
+    if (depth > 0.0f) fly_closer(shape, steer_matrix, depth);
 }
 
 // The frame both scenes share, in its order. The reflective shape restarts its fly-in on a
@@ -87,9 +75,7 @@ void shape_frame(bool reflective) {
         phase_first_frame = 0;
         opens_phase = true;
     }
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     if (palette_hits) {
         if (reflective) apply_schedule(reflective_schedule);
         else apply_schedule(shape_schedule);

@@ -7,11 +7,9 @@
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "platform/kit3d.h"
-#include "platform/rtl.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
-#include "show/frame_input.h"
 #include "show/show_state.h"
 
 namespace {
@@ -45,9 +43,7 @@ void steer_twins() {
 }  // namespace
 
 void twin_shapes_frame() {
-    if (escape_read()) return;
-    read_mouse_shapes();
-    now_ticks = read_clock();
+    if (!shape_frame_begins()) return;
     begin_camera_update(show_camera);
 
     if (phase_first_frame) {
