@@ -8,6 +8,10 @@
 #include <iterator>
 
 #include "catalogue.h"
+#include "dos/rtl_state.h"
+#include "host/settings.h"
+#include "kit2d/display.h"
+#include "platform/kit3d.h"
 
 namespace content_test {
 
@@ -40,6 +44,22 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
 
 bool have_program(const std::string& name) {
     return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+void KitInGeneratedFolder::SetUp() {
+    ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
+    std::string error;
+    ASSERT_TRUE(machine::load_settings_from("", &error)) << error;
+    machine::display::reset();
+    machine::rtl::reset();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(generated_folder());
+    ASSERT_EQ(open_3d_kit("DOS"), 0);
+}
+
+void KitInGeneratedFolder::TearDown() {
+    close_3d_kit();
+    if (!previous_.empty()) std::filesystem::current_path(previous_);
 }
 
 }  // namespace content_test

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace content_test {
 
@@ -15,5 +18,14 @@ const std::string& generated_folder();
 std::string run_command(const std::string& command, bool* ok);
 std::vector<uint8_t> read_bytes(const std::string& path);
 bool have_program(const std::string& name);
+
+// A fresh machine with the 3D kit open in the generated folder, where the kit finds the
+// shapes and textures as the show runs.
+class KitInGeneratedFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path previous_;
+};
 
 }  // namespace content_test

@@ -7,9 +7,6 @@
 
 #include "catalogue.h"
 #include "content_test_support.h"
-#include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
 #include "kit2d/pcx.h"
 #include "platform/kit3d.h"
 #include "shapes.h"
@@ -33,25 +30,7 @@ TEST(MachineReads, ThePcxDecoderGivesTheIndicesDrawn) {
     }
 }
 
-class KitReads : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
-        std::string error;
-        ASSERT_TRUE(machine::load_settings_from("", &error)) << error;
-        machine::display::reset();
-        machine::rtl::reset();
-        previous_ = std::filesystem::current_path();
-        // The kit finds shapes and textures in the working directory, as the show runs.
-        std::filesystem::current_path(generated_folder());
-        open_3d_kit("DOS");
-    }
-    void TearDown() override {
-        close_3d_kit();
-        if (!previous_.empty()) std::filesystem::current_path(previous_);
-    }
-    std::filesystem::path previous_;
-};
+using KitReads = KitInGeneratedFolder;
 
 TEST_F(KitReads, EveryShapeAndTheMorphFormsVertexForVertex) {
     for (const ShapeFile& file : shape_files()) {

@@ -13,9 +13,6 @@
 #include <vector>
 
 #include "content_test_support.h"
-#include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
 #include "platform/kit3d.h"
 
 using namespace content_test;
@@ -100,25 +97,14 @@ private:
     std::mt19937 random_;
 };
 
-class ShapesFitWindows : public ::testing::Test {
+class ShapesFitWindows : public KitInGeneratedFolder {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(generated_folder().empty()) << "the build has not generated the content";
-        std::string error;
-        ASSERT_TRUE(machine::load_settings_from("", &error)) << error;
-        machine::display::reset();
-        machine::rtl::reset();
-        previous_ = std::filesystem::current_path();
-        // The kit finds the shapes in the working directory, as the show runs.
-        std::filesystem::current_path(generated_folder());
-        ASSERT_EQ(open_3d_kit("DOS"), 0);
+        KitInGeneratedFolder::SetUp();
+        if (HasFatalFailure()) return;
         turn_ = create_matrix();
         scene_ = create_scene();
         add_light_to_scene(scene_, create_point_light(fixed(5), fixed(10), fixed(10), fixed(1)));
-    }
-    void TearDown() override {
-        close_3d_kit();
-        if (!previous_.empty()) std::filesystem::current_path(previous_);
     }
 
     // The show's camera: a 320 x 200 picture, near clip 0.1, view window 0.2 x 0.15, moved
@@ -166,7 +152,6 @@ protected:
         return c;
     }
 
-    std::filesystem::path previous_;
     Camera camera_ = Camera::none;
     Scene scene_ = Scene::none;
     Matrix turn_ = Matrix::none;

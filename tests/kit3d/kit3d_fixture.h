@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_writer.h"
 #include "kit3d/kit_state.h"
 #include "platform/kit3d.h"
 
@@ -25,10 +26,6 @@ protected:
     std::filesystem::path previous_directory_;
 };
 
-// A BMP of 8 bits per pixel from rows of palette indices (top row first) and a palette of
-// 8-bit red, green, blue entries.
-std::string make_bmp8(int width, int height, const std::vector<uint8_t>& indices_top_down,
-                      const std::vector<std::array<uint8_t, 3>>& palette);
 
 // FixedReal of a real, as the show hands reals to the kit.
 inline FixedReal fx(double v) { return FixedReal(v * 65536.0); }

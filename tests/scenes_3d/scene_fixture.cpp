@@ -1,5 +1,7 @@
 #include "scene_fixture.h"
 
+#include "bmp_writer.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -62,32 +64,11 @@ void reset_show_state() {
     for (Texture& t : texture_table) t = Texture::none;
 }
 
+// A texture of the tests' own, in a palette of 256 distinct colours, one an index.
 std::string bmp8(int width, int height, const std::vector<uint8_t>& indices_top_down) {
-    const int palette_entries = 256;
-    int stride = (width + 3) & ~3;
-    uint32_t offset = 14 + 40 + 4 * palette_entries;
-    uint32_t size = offset + uint32_t(stride * height);
-    std::string b(size, '\0');
-    auto put16 = [&](size_t at, uint32_t v) { b[at] = char(v), b[at + 1] = char(v >> 8); };
-    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
-    b[0] = 'B', b[1] = 'M';
-    put32(2, size);
-    put32(10, offset);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    put16(26, 1);
-    put16(28, 8);
-    put32(46, palette_entries);
-    for (int i = 0; i < palette_entries; ++i) {
-        b[54 + 4 * i] = char(i);
-        b[54 + 4 * i + 1] = char(255 - i);
-        b[54 + 4 * i + 2] = char(i * 7);
-    }
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x)
-            b[offset + size_t(height - 1 - row) * stride + x] = char(indices_top_down[size_t(row) * width + x]);
-    return b;
+    std::vector<std::array<uint8_t, 3>> palette(256);
+    for (int i = 0; i < 256; ++i) palette[size_t(i)] = {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)};
+    return make_bmp8(width, height, indices_top_down, palette);
 }
 
 }  // namespace
