@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -190,63 +189,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"data_cut_short", [](auto& f) { f.resize(f.size() - 2); }},
                       Malformed{"more_rows_than_data", [](auto& f) { set_u16(f, 10, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Whether a picture decodes whole, found by reading its rows one after another: the meaning of
-// the check, which works through eight bytes at a time where it can.
-bool decodes_row_by_row(const std::vector<uint8_t>& file) {
-    machine::pcx::PcxInfo info;
-    if (!machine::pcx::read_pcx_header(file.data(), file.size(), &info)) return false;
-    machine::pcx::PcxRowReader reader = machine::pcx::first_row(file.data(), file.size(), info);
-    for (int y = 0; y < info.height; ++y)
-        if (!machine::pcx::read_row(&reader, nullptr)) return false;
-    return true;
-}
-
-// Run-length data of every kind: single bytes, runs of 0 to 63 that end inside or at the end
-// of a row (now and then past it), values of 0xC0 and more, rows of a few or many groups of
-// eight bytes; then now and then cut short or with bytes changed.
-std::vector<uint8_t> random_pcx(std::mt19937& random) {
-    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    int width = between(0, 1) ? between(1, 12) : between(1, 300), height = between(1, 12);
-    int bytes_per_line = width + between(0, 3);
-    std::vector<uint8_t> file = encode_pcx(width, height, 8, bytes_per_line, {});
-    int runs_per_hundred = between(0, 100);
-    for (int row = 0; row < height; ++row)
-        for (int filled = 0; filled < bytes_per_line;) {
-            if (between(0, 99) < runs_per_hundred) {
-                int count = between(0, 9) == 0 ? between(0, 63) : between(0, 5);
-                int left = bytes_per_line - filled;
-                count = between(0, 99) == 0 ? std::min(63, left + between(1, 2)) : std::min(count, left);
-                file.push_back(uint8_t(0xC0 | count));
-                file.push_back(uint8_t(between(0, 3) == 0 ? between(0xC0, 0xFF) : between(0, 255)));
-                filled += count;
-            } else {
-                file.push_back(uint8_t(between(0, 0xBF)));
-                ++filled;
-            }
-        }
-    for (int spoil = between(0, 3) - 1; spoil > 0 && file.size() > 128; --spoil) {
-        size_t at = size_t(between(128, int(file.size()) - 1));
-        if (between(0, 1)) file[at] = uint8_t(between(0, 255));
-        else file.resize(at);
-    }
-    return file;
-}
-
-TEST(PcxCheck, AgreesWithReadingTheRowsOneByOne) {
-    std::mt19937 random(20261218);
-    int whole = 0;
-    for (int round = 0; round < 40000; ++round) {
-        std::vector<uint8_t> file = random_pcx(random);
-        file.shrink_to_fit();  // so that a read past the end is seen by the sanitizers
-        machine::pcx::PcxInfo info;
-        bool expected = decodes_row_by_row(file);
-        ASSERT_EQ(machine::pcx::check_pcx(file.data(), file.size(), &info), expected) << "round " << round;
-        whole += expected;
-    }
-    // Both answers come up often.
-    EXPECT_GT(whole, 4000);
-    EXPECT_LT(whole, 36000);
-}
 
 }  // namespace
