@@ -34,7 +34,9 @@ template <typename... Values>
       ::mode13_check_detail::failed(__FILE__, __LINE__, #condition, __VA_ARGS__);          \
   } while (0)
 #else
+// Still named in an unevaluated operand, so that a value used only by checks is not unused.
 #define MODE13_CHECK(condition, ...) \
   do {                               \
+    (void)sizeof(!(condition));      \
   } while (0)
 #endif
