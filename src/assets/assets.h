@@ -41,6 +41,9 @@ int random_below(int n);
 int random_below_except(int n, int excluded);
 
 void load_shapes_and_textures();
+// Every polygon's ambient, diffuse and specular reflectance, each as one pass over all
+// polygons; the loader and the timeline both set them so.
+void set_reflectances(Shape shape, double ambient, double diffuse, double specular);
 void load_pictures();
 void create_flight_spline();
 void load_animation_frame(WholeFile* bank, int slot, const char* name);
