@@ -15,6 +15,7 @@
 #include "host/settings.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
+#include "platform/check.h"
 
 namespace machine::host {
 
@@ -132,6 +133,7 @@ void text_input(const char* text) {
 
 void mouse_motion(const SDL_MouseMotionEvent& event) {
     SDL_Rect picture = picture_rect_in_window();
+    MODE13_CHECK(picture.w > 0 && picture.h > 0, "picture of %d x %d in the window", picture.w, picture.h);
     pointer::host_motion(event.xrel * static_cast<double>(picture_width) / picture.w,
                          event.yrel * static_cast<double>(picture_height) / picture.h);
     if (!host.fullscreen) {

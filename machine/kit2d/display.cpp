@@ -10,6 +10,7 @@
 #include "dos/clock.h"
 #include "host/presentation.h"
 #include "host/settings.h"
+#include "platform/check.h"
 
 namespace machine::display {
 
@@ -34,11 +35,13 @@ double refresh_hz() {
 
 // Boundary k lies at k / hz seconds from the clock's start: its first whole microsecond.
 uint64_t refresh_boundary_us(int64_t k, double hz) {
+    MODE13_CHECK(hz > 0, "refresh rate %g Hz", hz);
     return static_cast<uint64_t>(std::ceil(static_cast<double>(k) * 1e6 / hz));
 }
 
 // The last boundary at or before the moment.
 int64_t refresh_index_at(uint64_t moment, double hz) {
+    MODE13_CHECK(hz > 0, "refresh rate %g Hz", hz);
     auto k = static_cast<int64_t>(std::floor(static_cast<double>(moment) * hz / 1e6));
     while (refresh_boundary_us(k + 1, hz) <= moment) ++k;
     while (k > 0 && refresh_boundary_us(k, hz) > moment) --k;
@@ -61,6 +64,7 @@ bool clip_dac_range(int* first, int* count) {
     if (start >= end) return false;
     *count = end - start;
     *first = start;
+    MODE13_CHECK(*first >= 0 && *first + *count <= 256, "DAC colours %d to %d", *first, *first + *count - 1);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "host/settings.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
+#include "platform/check.h"
 #include "platform/kit2d.h"
 
 namespace machine::pointer {
@@ -30,6 +31,7 @@ int confine_y(int y) { return std::clamp(y, 0, display::height - 1); }
 
 void host_motion(double dx, double dy) {
     if (!driver.tracking) return;
+    MODE13_CHECK(driver.ratio_x >= 1 && driver.ratio_y >= 1, "motion ratio %d x %d", driver.ratio_x, driver.ratio_y);
     driver.carry_x += dx * 2.0 / driver.ratio_x;
     driver.carry_y += dy * 2.0 / driver.ratio_y;
     int step_x = static_cast<int>(driver.carry_x);
