@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/settings.h"
 #include "machine.h"
 #include "platform/rtl.h"
+#include "settings/settings.h"
 
 namespace {
 constexpr int exit_usage = 64;  // a bad setting or input script: the usage code of sysexits

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <thread>
 
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace machine::clock {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "host/settings.h"
 #include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::conventional {
 

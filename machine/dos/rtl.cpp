@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "dos/clock.h"
+#include "dos/host_hooks.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "machine.h"
+#include "settings/settings.h"
 
 struct RtlFile {
     std::FILE* stream;
@@ -72,7 +72,7 @@ void print_error(const char* format, ...) {
 void exit_program(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
-    machine::stop_machine();
+    machine::host_hooks::shut_down();
     std::exit(code);
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "dos/cdrom.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace machine::host {
 

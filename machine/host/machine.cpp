@@ -4,17 +4,18 @@
 
 #include <cstdio>
 
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "host/audio.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
 #include "host/png_recorder.h"
-#include "host/settings.h"
+#include "host/presentation.h"
 #include "host/sound_recorder.h"
 #include "host/window.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
+#include "settings/settings.h"
 
 namespace machine {
 
@@ -24,6 +25,7 @@ bool running = false;
 
 bool start_machine(std::string* error) {
     stop_machine();
+    host::plug_in();
     const Settings& s = settings();
     clock::start(s.virtual_clock);
     clock::set_read_observer(display::show_pending_palette);

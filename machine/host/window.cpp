@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/console.h"
 #include "host/picture_conversion.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
+#include "host/presentation.h"
 #include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::host {
 
@@ -189,6 +190,7 @@ void pump_window_events() {
 // ---- opening and closing -------------------------------------------------------------
 
 bool open_window(std::string* reason) {
+    plug_in();
     if (host.window) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *reason = SDL_GetError();

@@ -2,7 +2,7 @@
 // clipped to its port rectangle, the destination to its port and clip rectangles, and the
 // destination's raster operation applies. A copy that covers the whole screen port
 // completes a frame of the display.
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit2d/kit_state.h"
 
 #include <algorithm>

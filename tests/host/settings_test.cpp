@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "host/settings.h"
 #include "host_test_support.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -59,6 +59,8 @@ const BadCase bad_cases[] = {
     {"MODE13_REFRESH", "-1"},     {"MODE13_REFRESH", "fast"}, {"MODE13_CLOCK", "slow"},
     {"MODE13_TIME", "25:00:00"},  {"MODE13_TIME", "12:00"},   {"MODE13_SOUND", "loud"},
     {"MODE13_FAULT", "no-mouse"}, {"MODE13_FAULT", "kit2d-open=x"},
+    // Not a number, so inside no range: the display's pacing would divide by it.
+    {"MODE13_REFRESH", "nan"},
 };
 
 TEST(Settings, BadValuesAreRefusedNamingTheSetting) {

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "devices/display.h"
 #include "host/window.h"
 #include "host_test_support.h"
-#include "x_window_close.h"
-#include "kit2d/display.h"
 #include "machine.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
+#include "x_window_close.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 // The display memory and the DAC, and the display's pacing: a completed frame waits for the
 // next refresh boundary, palette writes cost display time and are presented at the refresh
 // rate. The show never waits; this is where the machine's time passes.
-#include "kit2d/display.h"
+#include "devices/display.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "dos/clock.h"
-#include "host/presentation.h"
-#include "host/settings.h"
 #include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::display {
 
@@ -19,6 +18,7 @@ namespace {
 uint8_t display_memory[width * height];
 uint8_t dac_table[256 * 3];
 uint64_t frames = 0;
+void (*presenter)(const PresentedFrame&) = nullptr;
 // The refresh boundary of the last presentation; -1 before the first.
 int64_t last_presented_refresh = -1;
 // The DAC has changed since the last presentation.
@@ -52,9 +52,8 @@ void present(int64_t refresh) {
     last_presented_refresh = refresh;
     palette_pending = false;
     ++frames;
-    host::PresentedFrame frame{display_memory, dac_table, frames,
-                               static_cast<uint32_t>(clock::now_us() / 10000)};
-    host::present_frame(frame);
+    PresentedFrame frame{display_memory, dac_table, frames, static_cast<uint32_t>(clock::now_us() / 10000)};
+    if (presenter) presenter(frame);
 }
 
 // The part of first..first+count-1 that lies inside the DAC.
@@ -69,6 +68,8 @@ bool clip_dac_range(int* first, int* count) {
 }
 
 }  // namespace
+
+void set_presenter(void (*present)(const PresentedFrame& frame)) { presenter = present; }
 
 uint8_t* memory() { return display_memory; }
 const uint8_t* dac() { return dac_table; }

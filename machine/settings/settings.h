@@ -1,5 +1,6 @@
-// The machine's settings, read once from the environment (MODE13_...). The show reads no
-// command line and none of these; they shape the machine it runs on.
+// The machine's settings, read once from the environment (MODE13_...) by the table of
+// settings (setting_table.h). The show reads no command line and none of these; they shape
+// the machine it runs on.
 #pragma once
 
 #include <string>
