@@ -4,6 +4,7 @@
 // A picture that does not decode whole draws nothing.
 #include "kit2d/kit_state.h"
 #include "kit2d/pcx.h"
+#include "platform/check.h"
 #include "platform/rtl.h"
 
 #include <cstdio>
@@ -29,6 +30,10 @@ void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offs
     uint8_t* row = kit_scratch(size_t(info.bytes_per_line) + size_t(info.width));
     if (!row) return;
     uint8_t* indices = row + info.bytes_per_line;
+    // The run taken from a row of indices lies inside the picture's width (the scratch
+    // buffer around it is larger, so no sanitizer would see a run past it).
+    MODE13_CHECK(shown.x0 >= left && shown.x1 <= left + info.width, "columns %d to %d of a picture at %d, %d wide",
+                 shown.x0, shown.x1, left, info.width);
     PcxRowReader reader = first_row(data, length, info);
     for (int j = 0; top + j < shown.y1; ++j) {
         bool wanted = top + j >= shown.y0;
