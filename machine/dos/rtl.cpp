@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "dos/clock.h"
+#include "dos/content_folder.h"
 #include "dos/rtl_state.h"
 #include "host/settings.h"
 #include "machine.h"
@@ -89,6 +90,7 @@ RtlFile* open_file(const char* name, const char* mode) {
     std::FILE* stream = std::fopen(name, mode);
     if (!stream) {
         file_error = errno;
+        if (file_error == ENOENT) machine::content_folder::note_missing_file(name);
         return nullptr;
     }
     ++files_open;
