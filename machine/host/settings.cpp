@@ -27,6 +27,9 @@ const char* const known_faults[] = {
     "disc-changed", "cd-devlist",
 };
 
+// Areas of MODE13_DEBUG: what each explains on standard error; "all" is every one.
+const char* const known_debug_areas[] = {"kit2d", "kit3d", "cdrom", "sound", "window", "all"};
+
 std::vector<std::string> split_list(const std::string& text) {
     std::vector<std::string> items;
     std::string item;
@@ -111,6 +114,21 @@ bool check_fault(const std::string& fault) {
     return false;
 }
 
+bool check_debug_area(const std::string& area) {
+    for (const char* known : known_debug_areas)
+        if (area == known) return true;
+    return false;
+}
+
+// Unpaced, the virtual clock advances only by its reads, so a recording would hold a picture
+// per refresh that never comes: the two are refused together.
+bool check_refresh_with_recording(const Settings& s, std::string* error) {
+    if (s.refresh_hz != 0 || s.record.empty()) return true;
+    *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
+             " (a recording takes one picture per refresh)";
+    return false;
+}
+
 using Lookup = std::function<const char*(const char*)>;
 
 bool load(const Lookup& get, std::string* error) {
@@ -127,7 +145,7 @@ bool load(const Lookup& get, std::string* error) {
 
     std::string video = value_of("MODE13_VIDEO");
     if (video.empty()) s.window = display_available();
-    else if (video == "window") s.window = true;
+    else if (video == "window") s.window = s.window_asked = true;
     else if (video == "headless") s.window = false;
     else return bad("MODE13_VIDEO", video, "window or headless");
 
@@ -191,10 +209,15 @@ bool load(const Lookup& get, std::string* error) {
         if (!check_fault(f)) return bad("MODE13_FAULT", f, "a known machine fault");
 
     s.debug = value_of("MODE13_DEBUG");
+    std::vector<std::string> debug_areas = split_list(s.debug);
+    for (const std::string& area : debug_areas)
+        if (!check_debug_area(area)) return bad("MODE13_DEBUG", area, "kit2d, kit3d, cdrom, sound, window or all");
+
+    if (!check_refresh_with_recording(s, error)) return false;
 
     current = s;
     fault_list = faults;
-    debug_list = split_list(s.debug);
+    debug_list = debug_areas;
     return true;
 }
 
