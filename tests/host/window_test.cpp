@@ -342,6 +342,25 @@ TEST_F(Window, AScaleTooLargeForTheScreenIsReducedSayingSo) {
     EXPECT_EQ(result.output, "mode13: MODE13_SCALE=16 does not fit the screen; using 2\n");
 }
 
+// Without a sound device (here: ALSA told to use a card that is not there), the sound
+// library's own complaints stay back and one line of the machine's says what it means;
+// MODE13_DEBUG=sound lets them through.
+TEST_F(Window, WithoutASoundDeviceOneLineSaysTheCDPlaysSilently) {
+    host_test::write_text_file(folder + "keys.txt", "50 key 27\n");
+    std::string command = "env DISPLAY=" + screen.name +
+                          " SDL_AUDIODRIVER=alsa ALSA_CARD=99 MODE13_VIDEO=window MODE13_CLOCK=real "
+                          "MODE13_SOUND=on MODE13_INPUT=" + folder + "keys.txt ";
+    auto quiet = host_test::run_command(command + HOST_DRIVER);
+    EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.rfind("mode13: no sound (", 0), 0u) << quiet.output;
+    EXPECT_TRUE(quiet.output.ends_with("); the CD plays silently\n")) << quiet.output;
+    EXPECT_EQ(quiet.output.find('\n'), quiet.output.size() - 1) << "one line: " << quiet.output;
+
+    auto told = host_test::run_command(command + "MODE13_DEBUG=sound " HOST_DRIVER);
+    EXPECT_NE(told.output.find("ALSA lib"), std::string::npos) << told.output;
+    EXPECT_NE(told.output.find("the CD plays silently"), std::string::npos) << told.output;
+}
+
 TEST(WindowFallback, WithoutVideoTheProgramSaysSoAndRunsHeadless) {
     std::string folder = host_test::scratch_folder("no-video");
     auto result = host_test::run_command("env DISPLAY=:0 MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
