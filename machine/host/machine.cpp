@@ -41,9 +41,11 @@ bool start_machine(std::string* error) {
 bool start_machine(std::string* error, int* exit_code) {
     stop_machine();
     const Settings& s = settings();
-    *exit_code = exit_unavailable;
-    if (!check_window_possible(error)) return false;
     *exit_code = exit_usage;
+    if (!check_window_possible(error)) {
+        *exit_code = exit_unavailable;
+        return false;
+    }
     clock::start(s.virtual_clock);
     clock::set_read_observer(display::show_pending_palette);
     display::reset();
