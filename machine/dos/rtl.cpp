@@ -9,6 +9,7 @@
 
 #include "dos/clock.h"
 #include "dos/host_hooks.h"
+#include "dos/content_folder.h"
 #include "dos/rtl_state.h"
 #include "settings/settings.h"
 
@@ -89,6 +90,7 @@ RtlFile* open_file(const char* name, const char* mode) {
     std::FILE* stream = std::fopen(name, mode);
     if (!stream) {
         file_error = errno;
+        if (file_error == ENOENT) machine::content_folder::note_missing_file(name);
         return nullptr;
     }
     ++files_open;

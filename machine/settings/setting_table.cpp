@@ -15,7 +15,7 @@ using namespace kinds;
 using Text = const std::string&;
 
 bool read_video(Text v, Settings& s, std::string*) {
-    if (v == "window") s.window = true;
+    if (v == "window") s.window = s.window_asked = true;
     else if (v == "headless") s.window = false;
     else return false;
     return true;
@@ -46,22 +46,37 @@ bool read_faults(Text v, Settings& s, std::string* refused) {
     return true;
 }
 
+// Areas of MODE13_DEBUG: what each explains on standard error; "all" is every one. The first
+// unknown area is named.
+bool read_debug(Text v, Settings& s, std::string* refused) {
+    static const char* const known_areas[] = {"kit2d", "kit3d", "cdrom", "sound", "window", "all"};
+    for (const std::string& area : split_list(v)) {
+        bool known = false;
+        for (const char* k : known_areas) known = known || area == k;
+        if (known) continue;
+        *refused = area;
+        return false;
+    }
+    s.debug = v;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<SettingRow>& setting_table() {
     static const std::vector<SettingRow> rows = {
         {"MODE13_VIDEO", read_video, "window or headless",
-         "`window` when a display is there, else `headless`", "`window` or `headless`",
+         "`window` when a display is there, else `headless`", "`window` or `headless`; `window` said outright ends the program at once with exit code 69 when no window can open (the default falls back to headless, saying so)",
          [](Settings& s) { s.window = display_available(); }},
         {"MODE13_SCALE", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 16, &s.scale); }, "1 to 16",
-         "the largest integer scale that fits the screen", "window scale, 1 to 16", nullptr},
+         "the largest integer scale that fits the screen", "window scale, 1 to 16; a scale larger than the screen is reduced to the largest that fits, saying so", nullptr},
         {"MODE13_FULLSCREEN", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.fullscreen); },
          "on or off", "`off`", "start in full screen (`on`/`off`)", nullptr},
         {"MODE13_ASPECT", read_aspect, "4:3 or square", "`4:3`",
          "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`", nullptr},
         {"MODE13_REFRESH", [](Text v, Settings& s, std::string*) { return read_real(v, 0, 1000, &s.refresh_hz); },
          "0 to 1000 Hz", "`70.086`",
-         "display refresh in Hz; a completed frame waits for the next refresh; `0` runs unpaced", nullptr},
+         "display refresh in Hz; a completed frame waits for the next refresh; `0` runs unpaced: for measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)", nullptr},
         {"MODE13_CLOCK", read_clock, "real or virtual", "`real` in a window, `virtual` headless",
          "`virtual` time is advanced by the machine itself: runs are deterministic and never wait",
          [](Settings& s) { s.virtual_clock = !s.window; }},
@@ -92,10 +107,9 @@ const std::vector<SettingRow>& setting_table() {
          nullptr},
         {"MODE13_FAULT", read_faults, "a known machine fault", "none",
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
-        {"MODE13_DEBUG", [](Text v, Settings& s, std::string*) { s.debug = v; return true; }, "comma-separated areas",
+        {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all",
          "none",
-         "comma-separated areas that explain refused files on standard error: `kit3d` (shapes, textures), "
-         "`cdrom` (disc images)",
+         "comma-separated areas that explain on standard error: `kit2d` (pictures), `kit3d` (shapes, textures), `cdrom` (disc images), `sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
          nullptr},
     };
     return rows;

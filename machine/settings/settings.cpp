@@ -22,6 +22,18 @@ std::vector<std::string> debug_list;
 
 using Lookup = std::function<const char*(const char*)>;
 
+// Settings that are each valid alone but not together.
+bool check_together(const Settings& s, std::string* error) {
+    // Unpaced, the virtual clock advances only by its reads, so a recording would hold a
+    // picture per refresh that never comes.
+    if (s.refresh_hz == 0 && !s.record.empty()) {
+        *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
+                 " (a recording takes one picture per refresh)";
+        return false;
+    }
+    return true;
+}
+
 // Row by row in the table's order, so that the first value refused is the one reported and a
 // default sees the rows before it; an unset or empty variable takes the row's default.
 bool load(const Lookup& get, std::string* error) {
@@ -40,6 +52,7 @@ bool load(const Lookup& get, std::string* error) {
             return false;
         }
     }
+    if (!check_together(s, error)) return false;
     current = s;
     fault_list = kinds::split_list(s.faults);
     debug_list = kinds::split_list(s.debug);

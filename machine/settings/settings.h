@@ -9,6 +9,7 @@ namespace machine {
 
 struct Settings {
     bool window = false;          // MODE13_VIDEO: window or headless
+    bool window_asked = false;    // MODE13_VIDEO=window said so: no falling back to headless
     int scale = 0;                // MODE13_SCALE: integer scale, 0 = largest that fits
     bool fullscreen = false;      // MODE13_FULLSCREEN
     bool aspect_4_3 = true;       // MODE13_ASPECT: 4:3 or square
