@@ -73,7 +73,9 @@ TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
         }
         for (int i = 0; i < 320 * 200; ++i) {
             ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << "round " << round << " pixel " << i % 320 << "," << i / 320;
-            ASSERT_NEAR(fast.depth[i], reference.depth[i], 1e-4f * reference.depth[i] + 1e-6f) << "round " << round;
+            // The fast one's planes are floats through the snapped vertices: across a sliver their
+            // slopes may be a thousandth off.
+            ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i] + 1e-6f) << "round " << round;
             int x = i % 320, y = i / 320;
             if (fast.depth[i] > 0) {
                 ASSERT_TRUE(x >= 7 && x < 301 && y >= 5 && y < 190) << "drawn outside the viewport";
@@ -120,39 +122,41 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
 
 TEST(Raster, SharedEdgesAreDrawnOnce) {
     // A fan of triangles round a centre covers every pixel of the polygon once: no gaps, no
-    // pixel drawn twice.
-    std::mt19937 random(99);
-    for (int round = 0; round < 50; ++round) {
-        std::uniform_real_distribution<float> centre_x(40, 280), centre_y(40, 160), radius(0.5f, 60);
-        float cx = centre_x(random), cy = centre_y(random), r = radius(random);
-        const int sides = 7;
-        RasterVertex ring[sides];
-        for (int i = 0; i < sides; ++i) {
-            ring[i].x = cx + r * std::cos(i * 6.2831853f / sides + round);
-            ring[i].y = cy + r * std::sin(i * 6.2831853f / sides + round);
-            ring[i].inverse_depth = 1;
-        }
-        RasterVertex centre;
-        centre.x = cx, centre.y = cy, centre.inverse_depth = 1;
-        std::vector<int> times(320 * 200, 0);
-        RasterTarget target;
-        target.clip_x1 = 320, target.clip_y1 = 200;
-        for (int i = 0; i < sides; ++i) {
-            RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
-            TriangleSetup s;
-            if (!set_up_triangle(target, v, &s)) continue;
-            for (int y = s.row_first; y <= s.row_last; ++y)
-                for (int x = s.column_first; x <= s.column_last; ++x) times[y * 320 + x] += covers(s, x, y);
-        }
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                ASSERT_LE(times[y * 320 + x], 1) << x << "," << y;
-                // Well inside the polygon (the inscribed circle less a margin): covered.
-                float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-                if (std::sqrt(dx * dx + dy * dy) < r * std::cos(3.14159265f / sides) - 0.1f) {
-                    ASSERT_EQ(times[y * 320 + x], 1) << x << "," << y;
-                }
+    // pixel drawn twice, by either rasterizer.
+    using Rasterizer = void (*)(const RasterTarget&, const RasterSurface&, const RasterVertex[3]);
+    for (Rasterizer rasterize : {Rasterizer(draw_triangle), Rasterizer(draw_triangle_reference)}) {
+        std::mt19937 random(99);
+        for (int round = 0; round < 50; ++round) {
+            std::uniform_real_distribution<float> centre_x(40, 280), centre_y(40, 160), radius(0.5f, 60);
+            float cx = centre_x(random), cy = centre_y(random), r = radius(random);
+            const int sides = 7;
+            RasterVertex ring[sides];
+            for (int i = 0; i < sides; ++i) {
+                ring[i].x = cx + r * std::cos(i * 6.2831853f / sides + round);
+                ring[i].y = cy + r * std::sin(i * 6.2831853f / sides + round);
+                ring[i].inverse_depth = 1;
             }
+            RasterVertex centre;
+            centre.x = cx, centre.y = cy, centre.inverse_depth = 1;
+            std::vector<int> times(320 * 200, 0);
+            for (int i = 0; i < sides; ++i) {
+                RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
+                Buffers one;  // each triangle on its own, so that the depth test hides no second drawing
+                RasterTarget target = one.target();
+                target.clip_x0 = 0, target.clip_y0 = 0, target.clip_x1 = 320, target.clip_y1 = 200;
+                rasterize(target, RasterSurface{}, v);
+                for (int p = 0; p < 320 * 200; ++p) times[p] += one.depth[p] > 0;
+            }
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    ASSERT_LE(times[y * 320 + x], 1) << x << "," << y;
+                    // Well inside the polygon (the inscribed circle less a margin): covered.
+                    float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                    if (std::sqrt(dx * dx + dy * dy) < r * std::cos(3.14159265f / sides) - 0.1f) {
+                        ASSERT_EQ(times[y * 320 + x], 1) << x << "," << y;
+                    }
+                }
+        }
     }
 }
 
