@@ -214,10 +214,7 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     TriangleSetup s;
     if (!set_up_triangle(target, v, &s)) return;
-    // Straight interpolation differs from the true one by at most about a quarter of the
-    // texels spanned times the relative change of depth: keep that under 1/8 texel.
-    float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
-    bool straight = surface.texels && s.farthest > 0 && texels_spanned * (s.nearest - s.farthest) < 0.5f * s.farthest;
+    const bool straight = texture_stepped_straight(s, surface);
     touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
 
     SideWalker lefts, rights;
@@ -253,8 +250,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
     // A triangle whose light plane holds takes the walks that do not check its levels.
-    const bool light_inside = s.light_plane_holds && level_dx == uint32_t(level_step(s.ddx[3])) &&
-                              std::fabs(s.ddy[3]) < light_levels;
+    const bool light_inside = light_steps_stay_inside(s);
     auto walk_straight_with = [&](const auto& texels) {
         light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
     };

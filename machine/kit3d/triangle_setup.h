@@ -2,8 +2,11 @@
 // columns that may hold pixels, and the plane of each attribute.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
 
 namespace machine::kit3d {
@@ -29,5 +32,19 @@ int64_t snap_to_sixteenths(float v);
 
 // False when the triangle has no area or lies outside the clip rectangle.
 bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* setup);
+
+// Whether the surface's texture may be stepped straight across the triangle: straight
+// interpolation differs from the true one by at most about a quarter of the texels spanned
+// times the relative change of depth, which this keeps under 1/8 texel.
+inline bool texture_stepped_straight(const TriangleSetup& s, const RasterSurface& surface) {
+    float texels_spanned = std::max(s.u_extent * surface.width, s.v_extent * surface.height);
+    return surface.texels && s.farthest > 0 && texels_spanned * (s.nearest - s.farthest) < 0.5f * s.farthest;
+}
+
+// Whether light levels stepped from the plane stay inside the colour map over the whole
+// triangle, so that its spans need not check them.
+inline bool light_steps_stay_inside(const TriangleSetup& s) {
+    return s.light_plane_holds && std::fabs(s.ddx[3]) < light_levels && std::fabs(s.ddy[3]) < light_levels;
+}
 
 }  // namespace machine::kit3d

@@ -9,6 +9,7 @@
 
 #include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
+#include "kit3d/triangle_setup.h"
 #include "kit3d_fixture.h"
 
 using namespace machine::kit3d;
@@ -112,13 +113,150 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
             draw_triangle_reference(reference.target(), surface, v);
             for (int i = 0; i < 320 * 200; ++i) {
                 drawn += reference.depth[i] > 0;
-                differing += fast.picture[i] != reference.picture[i];
+                    differing += fast.picture[i] != reference.picture[i];
             }
         }
         ASSERT_GT(drawn, 0);
         EXPECT_LT(differing, drawn / 50) << "of " << drawn;
     }
 }
+
+// The fast rasterizer's paths, each against the reference: texture kind by depth spread by
+// light. Each row draws triangles one at a time, so that no depth test between them decides,
+// and asserts that the row takes the path it names, that coverage is the same pixel for
+// pixel, depth within the bound of the fast one's float planes, and at most its share of
+// pixels in another colour. A sliver's light swings across the map faster than its pixels
+// can show; there every byte written must still be one the colour map gives for a level
+// inside it.
+enum class TexelKind { flat, square_64, square_128, non_square, any_size };
+enum class DepthSpread { straight, perspective };
+enum class LightKind { constant, ramp, sliver };
+
+struct PathCase {
+    TexelKind texture;
+    DepthSpread depth;
+    LightKind light;
+    double differing;  // the share of drawn pixels that may be in another colour
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c) {
+    const char* textures[] = {"flat", "64x64", "128x128", "32x8", "12x5"};
+    const char* depths[] = {"straight", "perspective"};
+    const char* lights[] = {"constant", "ramp", "sliver"};
+    return out << textures[int(c.texture)] << ", " << depths[int(c.depth)] << ", " << lights[int(c.light)];
+}
+
+class RasterPaths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(RasterPaths, FastAgreesWithReference) {
+    const PathCase c = GetParam();
+    const std::pair<int, int> sizes[] = {{0, 0}, {64, 64}, {128, 128}, {32, 8}, {12, 5}};
+    const auto [width, height] = sizes[int(c.texture)];
+    // Sliver rows use four texel colours, so that the colours the map gives for them are few.
+    std::vector<uint8_t> texels(size_t(width) * height);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = c.light == LightKind::sliver ? uint8_t(10 + 50 * ((i + i / width) % 4)) : uint8_t(1 + (i * 37) % 200);
+    RasterSurface surface;
+    if (width) surface.texels = texels.data(), surface.width = width, surface.height = height;
+    else surface.colour = 77;
+    // The colour map with its spare rows, inside rows of a colour it never gives (255), so that
+    // a level that strays past the spare rows shows in the picture.
+    const int guard_rows = 64;
+    std::vector<uint8_t> guarded_map(size_t(guard_rows * 2 + light_levels + 2) * 256, 255);
+    std::copy(colour_map() - 256, colour_map() + (light_levels + 1) * 256, guarded_map.begin() + guard_rows * 256);
+    const uint8_t* map = guarded_map.data() + (guard_rows + 1) * 256;
+    std::vector<bool> allowed(256, false);  // the map's colours at every level inside it
+    for (int level = 0; level < light_levels; ++level) {
+        if (!width) allowed[map[level * 256 + surface.colour]] = true;
+        for (uint8_t t : texels) allowed[map[level * 256 + t]] = true;
+    }
+    ASSERT_FALSE(allowed[255]);
+
+    std::mt19937 random(int(c.texture) * 100 + int(c.depth) * 10 + int(c.light));
+    std::uniform_real_distribution<float> place(-30, 350), size(20, 160), unit(0, 1), level(2, 62);
+    int drawn = 0, differing = 0, checked_walks = 0;
+    const int rounds = c.light == LightKind::sliver ? 400 : 60;  // slivers have few pixels
+    for (int round = 0; round < rounds; ++round) {
+        RasterVertex v[3];
+        const float x = place(random), y = place(random) * 0.6f, w = size(random), h = size(random);
+        for (RasterVertex& p : v) p.x = x + w * unit(random), p.y = y + h * unit(random);
+        if (c.light == LightKind::sliver) {
+            // A long edge, lying or (every other round) standing, and a third vertex a fraction
+            // of a pixel across from its middle: standing ones have short spans over which
+            // the light swings most.
+            const bool standing = round % 2;
+            const float along = w * 2, slope = h * 0.05f, across = 0.3f * unit(random), shift = 0.2f + unit(random);
+            v[1].x = v[0].x + (standing ? slope : along), v[1].y = v[0].y + (standing ? along : slope);
+            v[2].x = (v[0].x + v[1].x) / 2 + (standing ? across : shift);
+            v[2].y = (v[0].y + v[1].y) / 2 + (standing ? shift : across);
+        }
+        const float far_inverse = 0.2f;
+        const float u_offset = 4 * unit(random) - 2, v_offset = 4 * unit(random) - 2;
+        for (int i = 0; i < 3; ++i) {
+            RasterVertex& p = v[i];
+            p.inverse_depth = c.depth == DepthSpread::straight ? far_inverse * (1 + 1e-4f * float(i))
+                                                               : far_inverse * (1 + 0.25f * float((i + round) % 3));
+            // The texture laid on the triangle's plane in camera space (across with x, down with
+            // y), texels about three pixels wide where it is farthest, from anywhere in the turn.
+            const float nearer = far_inverse / p.inverse_depth;
+            p.u = width ? u_offset + (p.x - 160) * nearer / (3.0f * float(width)) : 0;
+            p.v = height ? v_offset + (p.y - 100) * nearer / (3.0f * float(height)) : 0;
+            p.light = c.light == LightKind::constant ? 20.5f
+                      : c.light == LightKind::ramp   ? level(random)
+                                                 : float(light_levels) * float(i % 2) + 6 * unit(random);
+        }
+        Buffers fast, reference;
+        RasterTarget fast_target = fast.target(), reference_target = reference.target();
+        fast_target.colour_map = reference_target.colour_map = map;
+        TriangleSetup setup;
+        if (set_up_triangle(fast_target, v, &setup)) {
+            if (width) {
+                ASSERT_EQ(texture_stepped_straight(setup, surface), c.depth == DepthSpread::straight)
+                    << c << " round " << round;
+            }
+            checked_walks += !light_steps_stay_inside(setup);
+        }
+        draw_triangle(fast_target, surface, v);
+        draw_triangle_reference(reference_target, surface, v);
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << c << " round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i]) << c << " round " << round;
+            if (!(fast.depth[i] > 0)) continue;
+            ++drawn;
+            differing += fast.picture[i] != reference.picture[i];
+            ASSERT_TRUE(allowed[fast.picture[i]]) << c << " round " << round << ": colour " << int(fast.picture[i]);
+        }
+    }
+    ASSERT_GT(drawn, 1000) << c;
+    // Slivers are what the checked walk is for: the rows of them must reach it.
+    if (c.light == LightKind::sliver) EXPECT_GT(checked_walks, 10) << c;
+    EXPECT_LE(differing, c.differing * drawn) << c << ": " << differing << " of " << drawn;
+}
+
+// The share of pixels in another colour that each row allows. A flat colour under one light
+// is exact. Between perspective divides the texture is stepped straight, a tenth of a texel
+// off at most in these rows, and a light ramp's level is stepped in fixed point, so that a
+// pixel near a texel's edge or a level's may take its neighbour. A sliver's light changes
+// faster than its pixels can show and is drawn at one level per span: any level of the map
+// may differ from the reference's there, and only the colours the map gives may be written.
+double allowed_differing(TexelKind texture, DepthSpread depth, LightKind light) {
+    const bool flat = texture == TexelKind::flat;
+    if (light == LightKind::sliver) return 1.0;
+    if (depth == DepthSpread::straight) return light == LightKind::constant ? (flat ? 0.0 : 0.002) : 0.005;
+    if (light == LightKind::constant) return flat ? 0.0 : 0.15;
+    return flat ? 0.005 : 0.2;
+}
+
+std::vector<PathCase> path_cases() {
+    std::vector<PathCase> cases;
+    for (TexelKind texture : {TexelKind::flat, TexelKind::square_64, TexelKind::square_128, TexelKind::non_square, TexelKind::any_size})
+        for (DepthSpread depth : {DepthSpread::straight, DepthSpread::perspective})
+            for (LightKind light : {LightKind::constant, LightKind::ramp, LightKind::sliver})
+                cases.push_back({texture, depth, light, allowed_differing(texture, depth, light)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RasterPaths, testing::ValuesIn(path_cases()));
 
 TEST(Raster, SharedEdgesAreDrawnOnce) {
     // A fan of triangles round a centre covers every pixel of the polygon once: no gaps, no
