@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "check.h"
+
 namespace machine::kit3d {
 
 // Whether a division of 64-bit values may be done in 32 bits, as it may for all but huge
@@ -18,6 +20,7 @@ inline bool fits_32(int64_t a, int64_t b) {
 // The quotient rounded up and down from the one division's quotient (towards zero) and
 // remainder, whatever the sign: no branch on it. b > 0.
 inline int64_t ceil_div(int64_t a, int64_t b) {
+    MODE13_CHECK(b > 0, "divisor %lld", (long long)b);
     if (fits_32(a, b)) {
         int32_t a32 = int32_t(a), b32 = int32_t(b);
         return (a32 / b32) + (a32 % b32 > 0);
@@ -26,6 +29,7 @@ inline int64_t ceil_div(int64_t a, int64_t b) {
 }
 
 inline int64_t floor_div(int64_t a, int64_t b) {
+    MODE13_CHECK(b > 0, "divisor %lld", (long long)b);
     if (fits_32(a, b)) {
         int32_t a32 = int32_t(a), b32 = int32_t(b);
         return (a32 / b32) - (a32 % b32 < 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "check.h"
 #include "kit3d/raster.h"
 #include "kit3d/raster_fixed.h"
 
@@ -16,6 +17,9 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
     z = p.inverse_depth;
     touch(target, x, y, x + 1, y + 1);
     int level = light_fixed(p.light) >> 16;
+    MODE13_CHECK(x >= target.clip_x0 && x < target.clip_x1 && y >= target.clip_y0 && y < target.clip_y1 &&
+                     level >= 0 && level < light_levels,
+                 "point %d,%d at level %d outside the clip rectangle or the colour map", x, y, level);
     uint8_t colour = surface.colour;
     if (surface.texels) {
         uint32_t tx = ((turns_16_16(p.u) & 0xFFFF) * uint32_t(surface.width)) >> 16;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "check.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
 
@@ -75,6 +76,7 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
             if (!(inverse_depth > depth)) continue;
             depth = inverse_depth;
             const int level = int(std::min(std::max(0.0, here[3]), light_levels - 0.01));  // NaN: 0
+            MODE13_CHECK(level >= 0 && level < light_levels, "level %d", level);
             uint8_t colour = surface.colour;
             if (surface.texels) {
                 double u = here[1] / here[0], w = here[2] / here[0];

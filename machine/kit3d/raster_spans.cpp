@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "check.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/edge_walk.h"
 #include "kit3d/raster.h"
@@ -58,6 +59,12 @@ template <bool light_inside, class Texels>
     }
     const uint8_t* from_spare_row = cmap - 256;
     uint32_t level_above_spare = uint32_t(level) + 65536;
+    // Every row read lies in the map or its spare rows: its first and last pixel's, as the
+    // level steps straight between them.
+    MODE13_CHECK((level_above_spare >> 16) <= uint32_t(light_levels + 1) &&
+                     ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) >= 0 &&
+                     ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) <= light_levels + 1,
+                 "light level %d stepped by %d over %d pixels leaves the colour map", level, level_dx, n);
     // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
     // for free.
     zb += n, out += n;
@@ -120,6 +127,10 @@ struct TriangleWalk {
                 rights.stepper.next();
                 int first = int(lo), n = int(hi - lo);
                 if (n <= 0) continue;
+                MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 &&
+                                 py < target.clip_y1,
+                             "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py,
+                             target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
                 const uint32_t column = uint32_t(first - column_first);
                 float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
                 int32_t level = int32_t(level_at_row + column * level_dx);
@@ -188,6 +199,7 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
         int32_t level = span.level;
         for (int i = 0; i < span.n;) {
             int run = std::min(span.n - i, span_run);
+            MODE13_CHECK(run > 0 && run <= span_run, "run of %d pixels", run);
             // The true texture coordinates at the end of the run; linear in between.
             float zn = std::max(zr + dz * run, 1e-9f);
             rz = 1.0f / zn;

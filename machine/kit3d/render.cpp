@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "check.h"
 #include "kit3d/clipping.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"
@@ -44,6 +45,7 @@ struct Projection {
 };
 
 RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intensity) {
+    MODE13_CHECK(-p.z > 0, "projecting a point at depth %g", double(-p.z));  // only what the near plane keeps
     float inverse = 1.0f / -p.z;
     RasterVertex r;
     r.x = c.centre_x + p.x * inverse * c.scale_x;

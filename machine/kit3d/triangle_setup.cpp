@@ -52,6 +52,9 @@ bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], Triang
     float x[3], y[3];
     for (int i = 0; i < 3; ++i) x[i] = s->X[i] / 16.0f, y[i] = s->Y[i] / 16.0f;
     float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    // The planes divide by the area, which must keep the exact one's sign (above 0): a long
+    // sliver's float products may cancel to 0 or below, and then the exact area is taken.
+    if (!(det > 0)) det = float(area < 0 ? -area : area) / 256.0f;
     float inverse_det = 1.0f / det;
     const float across_1 = (y[2] - y[0]) * inverse_det, across_2 = (y[1] - y[0]) * inverse_det;
     const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;

@@ -229,7 +229,9 @@ TEST_P(RasterPaths, FastAgreesWithReference) {
     }
     ASSERT_GT(drawn, 1000) << c;
     // Slivers are what the checked walk is for: the rows of them must reach it.
-    if (c.light == LightKind::sliver) EXPECT_GT(checked_walks, 10) << c;
+    if (c.light == LightKind::sliver) {
+        EXPECT_GT(checked_walks, 10) << c;
+    }
     EXPECT_LE(differing, c.differing * drawn) << c << ": " << differing << " of " << drawn;
 }
 
@@ -295,6 +297,30 @@ TEST(Raster, SharedEdgesAreDrawnOnce) {
                     }
                 }
         }
+    }
+}
+
+// Slivers thousands of pixels long whose area, worked out from float coordinates, cancels to 0
+// or below though the exact one is above: they still cover the pixel centres they hold.
+TEST(Raster, LongSliversWhoseFloatAreaCancelsAreDrawn) {
+    const float slivers[][6] = {{26689.8242f, -16234.3574f, -16407.6973f, 10144.1797f, 4964.58008f, -2937.06909f},
+                                {28800.3867f, -22735.873f, -12322.248f, 9981.32031f, -4289.23145f, 3590.24658f},
+                                {29298.707f, -27224.3516f, -29858.0215f, 27947.9688f, -12164.5566f, 11446.2236f}};
+    for (const auto& sliver : slivers) {
+        RasterVertex v[3];
+        for (int i = 0; i < 3; ++i) v[i].x = sliver[2 * i], v[i].y = sliver[2 * i + 1], v[i].inverse_depth = 0.5f, v[i].light = 20;
+        Buffers fast, reference;
+        RasterTarget fast_target = fast.target(), reference_target = reference.target();
+        fast_target.clip_x0 = reference_target.clip_x0 = 0, fast_target.clip_y0 = reference_target.clip_y0 = 0;
+        fast_target.clip_x1 = reference_target.clip_x1 = 320, fast_target.clip_y1 = reference_target.clip_y1 = 200;
+        draw_triangle(fast_target, RasterSurface{}, v);
+        draw_triangle_reference(reference_target, RasterSurface{}, v);
+        int drawn = 0;
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << i % 320 << "," << i / 320;
+            drawn += fast.depth[i] > 0;
+        }
+        EXPECT_GT(drawn, 0);
     }
 }
 
