@@ -10,9 +10,6 @@ namespace machine::kit3d {
 
 namespace {
 
-// Light that reaches every surface whatever the scene's lights.
-constexpr float ambient_light = 0.35f;
-
 // One light's share at a point p of unit normal n, seen along the unit vector to_eye. It is
 // worked out whichever way the surface faces the light and kept only where it faces it (which
 // way that is changes from vertex to vertex, so it is no branch); as the brightness is finite,
@@ -85,10 +82,6 @@ void light_points(const std::vector<SceneLight>& lights, size_t count, LitPoints
         add_light_to_points(count, light, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
                             p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
                             p.specular.data());
-}
-
-float intensity_of(const Material& m, const Received& r) {
-    return m.ambient * ambient_light + m.diffuse * r.diffuse + m.specular * r.specular;
 }
 
 }  // namespace machine::kit3d

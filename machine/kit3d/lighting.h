@@ -35,8 +35,13 @@ struct LitPoints {
 // light_at for the first `count` of the points, with the same sums to the bit.
 void light_points(const std::vector<SceneLight>& lights, size_t count, LitPoints& points);
 
+// Light that reaches every surface whatever the scene's lights.
+constexpr float ambient_light = 0.35f;
+
 // The share of full light a material shows: its reflectances times the light it receives,
-// and the ambient light that reaches every surface.
-float intensity_of(const Material& m, const Received& r);
+// and the ambient light.
+inline float intensity_of(const Material& m, const Received& r) {
+    return m.ambient * ambient_light + m.diffuse * r.diffuse + m.specular * r.specular;
+}
 
 }  // namespace machine::kit3d
