@@ -45,6 +45,17 @@ RasterVertex random_vertex(std::mt19937& random, float spread) {
     return v;
 }
 
+// The colour map with its spare rows, inside rows of a colour it never gives (255), so that a
+// level that strays past the spare rows shows in the picture.
+struct GuardedColourMap {
+    static constexpr int guard_rows = 64;
+    std::vector<uint8_t> rows = std::vector<uint8_t>(size_t(guard_rows * 2 + light_levels + 2) * 256, 255);
+    GuardedColourMap() {
+        std::copy(colour_map() - 256, colour_map() + (light_levels + 1) * 256, rows.begin() + guard_rows * 256);
+    }
+    const uint8_t* map() const { return rows.data() + (guard_rows + 1) * 256; }
+};
+
 }  // namespace
 
 TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
@@ -159,12 +170,8 @@ TEST_P(RasterPaths, FastAgreesWithReference) {
     RasterSurface surface;
     if (width) surface.texels = texels.data(), surface.width = width, surface.height = height;
     else surface.colour = 77;
-    // The colour map with its spare rows, inside rows of a colour it never gives (255), so that
-    // a level that strays past the spare rows shows in the picture.
-    const int guard_rows = 64;
-    std::vector<uint8_t> guarded_map(size_t(guard_rows * 2 + light_levels + 2) * 256, 255);
-    std::copy(colour_map() - 256, colour_map() + (light_levels + 1) * 256, guarded_map.begin() + guard_rows * 256);
-    const uint8_t* map = guarded_map.data() + (guard_rows + 1) * 256;
+    const GuardedColourMap guarded;
+    const uint8_t* map = guarded.map();
     std::vector<bool> allowed(256, false);  // the map's colours at every level inside it
     for (int level = 0; level < light_levels; ++level) {
         if (!width) allowed[map[level * 256 + surface.colour]] = true;
@@ -376,12 +383,16 @@ TEST_F(NearClipTest, NothingAtOrBehindTheCameraIsDrawn) {
 }
 
 // Slivers far thinner than a pixel whose light swings from one end of the colour map to the
-// other: the levels along their spans must stay inside the map (the sanitizer round of the
-// test command sees a read past it).
+// other: the levels along their spans must stay inside the map and its spare rows (a read
+// past them draws the guard colour; the sanitizer round of the test command sees one past
+// the guard rows).
 TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
     std::mt19937 random(99);
     std::uniform_real_distribution<float> place(-50, 370), tilt(-0.02f, 0.02f), light(0, 70);
     Buffers fast;
+    const GuardedColourMap guarded;
+    RasterTarget target = fast.target();
+    target.colour_map = guarded.map();
     int drawn = 0;
     for (int k = 0; k < 3000; ++k) {
         RasterVertex v[3];
@@ -392,9 +403,13 @@ TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
         for (RasterVertex& vertex : v) vertex.inverse_depth = 0.5f, vertex.light = k % 2 ? light(random) : 70 * (&vertex - v) / 2.0f;
         RasterSurface surface;
         surface.colour = uint8_t(1 + k % 209);
-        draw_triangle(fast.target(), surface, v);
+        draw_triangle(target, surface, v);
     }
-    for (float d : fast.depth) drawn += d > 0;
+    for (int i = 0; i < 320 * 200; ++i) {
+        if (!(fast.depth[i] > 0)) continue;
+        ++drawn;
+        ASSERT_NE(fast.picture[i], 255) << "a level past the colour map at " << i % 320 << "," << i / 320;
+    }
     EXPECT_GT(drawn, 0);
 }
 
