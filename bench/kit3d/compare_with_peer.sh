@@ -7,6 +7,8 @@
 # steadiest estimate of either program's own speed.
 # Usage: compare_with_peer.sh <kit3d_bench> <peer_osmesa> [rounds] [core] [sizes]
 #   rounds: 10; core: the one to pin both to (taskset), 2; sizes: "200 1000 5000"
+# The peer is built from ../shared/bench/peer-osmesa against Debian's libosmesa6-dev (its
+# build.sh; where that folder is read-only, the same cc line with -o elsewhere).
 set -eu
 kit="$1"
 peer="$2"
