@@ -116,32 +116,31 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
-        // Rows go in two parts: above the row where a side changes edge, and from it on.
-        const int split = std::clamp(std::min(lefts.switch_row, rights.switch_row), row_first, row_last + 1);
-        for (int py = row_first, part_end = split;; part_end = row_last + 1) {
-            for (; py < part_end; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
-                                  level_at_row += level_dy, texture_at_row += texture_dy) {
-                int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
-                int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
-                lefts.stepper.next();
-                rights.stepper.next();
-                int first = int(lo), n = int(hi - lo);
-                if (n <= 0) continue;
-                MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 &&
-                                 py < target.clip_y1,
-                             "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py,
-                             target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
-                const uint32_t column = uint32_t(first - column_first);
-                float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
-                int32_t level = int32_t(level_at_row + column * level_dx);
-                if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
-                uint64_t texture = 0;
-                if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
-                draw(Span{first, py, n, z, level, texture, depth + first, picture + first});
+        const int switch_row = std::min(lefts.switch_row, rights.switch_row);
+        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
+                                                  level_at_row += level_dy, texture_at_row += texture_dy) {
+            // From the row where a side changes edge on, it follows its lower one.
+            if (py == switch_row) [[unlikely]] {
+                lefts.switch_at(py);
+                rights.switch_at(py);
             }
-            if (py > row_last) break;
-            lefts.switch_at(py);
-            rights.switch_at(py);
+            int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
+            int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
+            lefts.stepper.next();
+            rights.stepper.next();
+            int first = int(lo), n = int(hi - lo);
+            if (n <= 0) continue;
+            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 &&
+                             py < target.clip_y1,
+                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py,
+                         target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            const uint32_t column = uint32_t(first - column_first);
+            float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
+            int32_t level = int32_t(level_at_row + column * level_dx);
+            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+            uint64_t texture = 0;
+            if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
+            draw(Span{first, py, n, z, level, texture, depth + first, picture + first});
         }
     }
 };
