@@ -98,6 +98,7 @@ private:
         ScriptClump& clump = *state.clump;
         if (count < 3 || count > most_polygon_vertices) return fail("polygon of " + std::to_string(count) + " vertices");
         if (++polygon_total_ > most_script_polygons) return fail("too many polygons");
+        if (!spend(count)) return false;
         ScriptPolygon polygon;
         polygon.first = int(clump.indices.size());
         polygon.count = count;
@@ -119,11 +120,18 @@ private:
         return true;
     }
 
+    bool spend(long units) {
+        work_ += units;
+        return work_ <= most_script_work || fail("more work than a shape script may cause (protos within protos?)");
+    }
+
     bool statement(const Line& line, const std::string& key) {
+        if (!spend(1)) return false;
         ClumpState& state = top();
         if (key == "modelbegin" || key == "modelend") return true;
         if (key == "clumpbegin") {
             if (stack_.size() > size_t(deepest_clump_nesting)) return fail("clumps nested too deep");
+            if (++clump_total_ > most_script_clumps) return fail("too many clumps");
             state.clump->children.emplace_back();
             ClumpState inner = state;
             inner.clump = &state.clump->children.back();
@@ -281,6 +289,8 @@ private:
     int proto_depth_ = 0;
     int vertex_total_ = 0;
     int polygon_total_ = 0;
+    int clump_total_ = 0;
+    long work_ = 0;
 };
 
 // Splits the text into lines of whitespace-separated words, comments removed.
