@@ -3,6 +3,8 @@
 #include "host/settings.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +41,14 @@ std::vector<std::string> split_list(const std::string& text) {
     return items;
 }
 
+// A whole number written as digits alone (decimal, or hexadecimal after 0x): no sign and
+// no blanks, which strtol would let through.
 bool parse_number(const std::string& text, long* value) {
-    if (text.empty()) return false;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(text.c_str(), &end, 0);
-    if (*end != '\0') return false;
+    if (*end != '\0' || errno == ERANGE) return false;
     *value = v;
     return true;
 }
@@ -64,11 +69,32 @@ bool parse_switch(const std::string& text, bool* value) {
 }
 
 bool parse_time(const std::string& text, int* seconds) {
+    // HH:MM:SS, two digits each: sscanf alone would take signs and blanks.
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     int h, m, s;
     char tail;
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return false;
-    if (text.size() != 8 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     *seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+// 0 for unpaced, else 1 to 1000 Hz: a rate near 0 would make one refresh last for ever, and
+// NaN compares false with every bound.
+bool parse_refresh(const std::string& text, double* hz) {
+    double v;
+    if (!parse_real(text, &v) || !std::isfinite(v) || !(v == 0 || (v >= 1 && v <= 1000))) return false;
+    *hz = v;
+    return true;
+}
+
+// Refresh intervals a completed frame advances the virtual clock: 1 to 100.
+bool parse_frame_step(const std::string& text, int* step) {
+    long v;
+    if (!parse_number(text, &v) || v < 1 || v > 100) return false;
+    *step = static_cast<int>(v);
     return true;
 }
 
@@ -103,7 +129,10 @@ bool check_fault(const std::string& fault) {
         size_t n = std::strlen(known);
         if (known[n - 1] == '=') {
             long v;
-            if (fault.compare(0, n, known) == 0 && parse_number(fault.substr(n), &v)) return true;
+            // The kit's error number 0 would mean that it opened.
+            bool zero_allowed = std::strcmp(known, "kit2d-open=") != 0;
+            if (fault.compare(0, n, known) == 0 && parse_number(fault.substr(n), &v) && (v != 0 || zero_allowed))
+                return true;
         } else if (fault == known) {
             return true;
         }
@@ -149,9 +178,7 @@ bool load(const Lookup& get, std::string* error) {
 
     std::string refresh = value_of("MODE13_REFRESH");
     if (!refresh.empty()) {
-        double v;
-        if (!parse_real(refresh, &v) || v < 0 || v > 1000) return bad("MODE13_REFRESH", refresh, "0 to 1000 Hz");
-        s.refresh_hz = v;
+        if (!parse_refresh(refresh, &s.refresh_hz)) return bad("MODE13_REFRESH", refresh, "0, or 1 to 1000 Hz");
     }
 
     std::string clock = value_of("MODE13_CLOCK");
@@ -159,6 +186,13 @@ bool load(const Lookup& get, std::string* error) {
     else if (clock == "real") s.virtual_clock = false;
     else if (clock == "virtual") s.virtual_clock = true;
     else return bad("MODE13_CLOCK", clock, "real or virtual");
+
+    std::string frame_step = value_of("MODE13_FRAME_STEP");
+    if (!frame_step.empty()) {
+        if (!parse_frame_step(frame_step, &s.frame_step)) return bad("MODE13_FRAME_STEP", frame_step, "1 to 100");
+        if (!s.virtual_clock || s.refresh_hz == 0)
+            return bad("MODE13_FRAME_STEP", frame_step, "the virtual clock with a paced display");
+    }
 
     std::string time = value_of("MODE13_TIME");
     if (!time.empty()) {
