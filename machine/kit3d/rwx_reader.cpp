@@ -51,6 +51,9 @@ public:
     }
 
     bool finish() {
+        // Text in which no keyword is one of a shape script's (noise, another format) is
+        // refused like a missing file, not taken as an empty shape.
+        if (known_statements_ == 0 && protos_.empty()) return fail("no shape script statement in it");
         if (stack_.size() != 1) return fail("ClumpBegin without ClumpEnd");
         if (!saved_.empty()) return fail("TransformBegin or AttributeBegin without its end");
         return true;
@@ -127,6 +130,7 @@ private:
 
     bool statement(const Line& line, const std::string& key) {
         if (!spend(1)) return false;
+        ++known_statements_;  // taken back below for a keyword outside the subset
         ClumpState& state = top();
         if (key == "modelbegin" || key == "modelend") return true;
         if (key == "clumpbegin") {
@@ -277,6 +281,7 @@ private:
             state.transform = multiply(state.transform, s);
             return true;
         }
+        --known_statements_;
         return true;  // a keyword outside the subset: skipped
     }
 
@@ -291,6 +296,7 @@ private:
     int polygon_total_ = 0;
     int clump_total_ = 0;
     long work_ = 0;
+    long known_statements_ = 0;
 };
 
 // Splits the text into lines of whitespace-separated words, comments removed.

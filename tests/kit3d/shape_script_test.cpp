@@ -173,6 +173,8 @@ TEST_F(ShapeScriptTest, MalformedScriptsAreRefusedWithAReason) {
         {"unknown proto", "clumpbegin\nprotoinstance nothing\nclumpend\n"},
         {"not text", std::string("clumpbegin\n\0\nclumpend\n", 22)},
         {"vertex numbers local to their clump", v3 + "clumpbegin\ntriangle 1 2 3\nclumpend\nclumpend\n"},
+        {"no statement of a shape script", "garbage 1 2 3\nnoise\n"},
+        {"empty", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
