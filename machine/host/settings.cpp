@@ -218,6 +218,10 @@ bool load(const Lookup& get, std::string* error) {
 
     s.frame_log = value_of("MODE13_FRAME_LOG");
     s.record = value_of("MODE13_RECORD");
+    // A recording takes a picture per presented frame and the sound of the whole time: with
+    // frames skipped, pictures and sound would part.
+    if (s.frame_step > 1 && !s.record.empty())
+        return bad("MODE13_FRAME_STEP", frame_step, "1 while MODE13_RECORD is set");
 
     s.faults = value_of("MODE13_FAULT");
     std::vector<std::string> faults = split_list(s.faults);

@@ -85,9 +85,10 @@ TEST(Settings, BadValuesAreRefusedNamingTheSetting) {
 }
 
 // The frame step is a virtual clock's: a real clock, or an unpaced display, has no refresh
-// intervals to skip.
+// intervals to skip, and a recording's pictures would part from its sound.
 TEST(Settings, FrameStepNeedsThePacedVirtualClock) {
-    for (const char* lines : {"MODE13_CLOCK=real\nMODE13_FRAME_STEP=8", "MODE13_REFRESH=0\nMODE13_FRAME_STEP=8"}) {
+    for (const char* lines : {"MODE13_CLOCK=real\nMODE13_FRAME_STEP=8", "MODE13_REFRESH=0\nMODE13_FRAME_STEP=8",
+                              "MODE13_RECORD=/tmp/show/\nMODE13_FRAME_STEP=8"}) {
         std::string error;
         EXPECT_FALSE(machine::load_settings_from(lines, &error)) << lines;
         EXPECT_NE(error.find("MODE13_FRAME_STEP=8 is not valid"), std::string::npos) << error;
