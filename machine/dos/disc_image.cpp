@@ -3,12 +3,12 @@
 #include "dos/disc_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cerrno>
 
 extern "C" {
 #include <libcue.h>
@@ -24,11 +24,13 @@ struct DiscSource {
     cue::FileType type = cue::FileType::binary;
     std::FILE* raw = nullptr;
     SNDFILE* sound = nullptr;
+    int sound_descriptor = -1;  // the sound file's, closed here, not by the library
     uint64_t length = 0;  // bytes of a raw file, sample frames of a sound file
 
     ~DiscSource() {
         if (raw) std::fclose(raw);
         if (sound) sf_close(sound);
+        if (sound_descriptor >= 0) ::close(sound_descriptor);
     }
 };
 
@@ -57,14 +59,13 @@ std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType t
     if (type == cue::FileType::sound) {
         SF_INFO info{};
         std::string why;
-        int fd = open_regular_file(path.c_str(), &why);
-        if (fd < 0) {
+        source->sound_descriptor = open_regular_file(path.c_str(), &why);
+        if (source->sound_descriptor < 0) {
             *reason = path + ": " + why;
             return nullptr;
         }
-        source->sound = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+        source->sound = sf_open_fd(source->sound_descriptor, SFM_READ, &info, SF_FALSE);
         if (!source->sound) {
-            ::close(fd);
             *reason = path + ": " + sf_strerror(nullptr);
             return nullptr;
         }
