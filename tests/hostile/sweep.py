@@ -152,8 +152,9 @@ def kind_of(name):
     return name.rsplit(".", 1)[-1]
 
 
-def cut_sizes(name, size):
-    header = {"pcx": 128, "bmp": 54}.get(kind_of(name), size // 2)
+def cut_sizes(name, size, data):
+    # What a reader takes first: a PCX or BMP header, a sheet's first line, a disc's first sector.
+    header = {"pcx": 128, "bmp": 54, "cue": data.find(b"\n") + 1, "bin": 2352}.get(kind_of(name), size // 2)
     return {"empty": 0, "cut-1": 1, "cut-header": min(header, size - 1), "cut-half": size // 2}
 
 
@@ -178,7 +179,9 @@ def variants(content):
     for i, name in enumerate(files):
         # Each file missing, and in turn one of the other damages, so that every damage meets
         # every kind of file and the sweep stays near 300 runs.
-        for damage in ("missing", ROTATION[i % len(ROTATION)]):
+        # The disc's own files meet every damage.
+        damages = ["missing"] + (ROTATION if name.startswith("mode13.") else [ROTATION[i % len(ROTATION)]])
+        for damage in damages:
             found["%s/%s" % (name, damage)] = (name, damage, damage_ending(name, damage), {})
     for name in ("mode13.cue", "mode13.bin", "pln_flr.pcx", "5rings.rwx", "2gurl01.pcx"):
         found["%s/fifo" % name] = (name, "fifo", damage_ending(name, "fifo"), {})
@@ -200,7 +203,7 @@ def variants(content):
 
 def damaged_bytes(name, damage, data):
     if damage in ROTATION[:4]:
-        return cut(cut_sizes(name, len(data))[damage])(data)
+        return cut(cut_sizes(name, len(data), data)[damage])(data)
     if damage in PCX_HEADER_FIELDS and kind_of(name) == "pcx":
         return PCX_HEADER_FIELDS[damage](data)
     if damage in BMP_HEADER_FIELDS and kind_of(name) == "bmp":
