@@ -250,12 +250,13 @@ Cd* parse_quietly(const std::string& text) {
 
 // The CUE library keeps what it has built when it refuses a sheet, and there is no way to
 // free it. So the sheet is first parsed in a child process that ends at once; the machine
-// parses it itself only when the library accepts it.
+// parses it itself only when the library accepts it (or when no child could be started:
+// then a refused sheet costs a few kilobytes once, rather than a good disc refused).
 bool cue_library_accepts(const std::string& text) {
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0) return true;
     if (child == 0) {
         int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 2);
@@ -264,7 +265,7 @@ bool cue_library_accepts(const std::string& text) {
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR) return true;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
