@@ -13,9 +13,10 @@ constexpr int exit_usage = 64;  // a bad setting or input script: the usage code
 
 int main() {
     std::string error;
-    if (!machine::load_settings(&error) || !machine::start_machine(&error)) {
+    int code = exit_usage;
+    if (!machine::load_settings(&error) || !machine::start_machine(&error, &code)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return exit_usage;
+        return code;
     }
     exit_program(program_main());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dos/clock.h"
+#include "host/journal.h"
 #include "host/settings.h"
 
 namespace machine::cdrom {
@@ -50,7 +51,8 @@ void Drive::update(uint64_t now) {
 void Drive::begin_segment(uint64_t from_frame, uint64_t end_frame, uint64_t now) {
     // Output already handed to the sound device stays as it was: the play starts after it,
     // from its first frame.
-    uint64_t begin = this == &all_drives.front() ? std::max(now, output_position()) : now;
+    uint64_t output = host::journal_value(host::JournalStream::drive_output, output_position());
+    uint64_t begin = this == &all_drives.front() ? std::max(now, output) : now;
     played.push_back(PlaySegment{begin, begin + (end_frame - from_frame), from_frame});
 }
 

@@ -9,6 +9,7 @@
 
 #include "dos/clock.h"
 #include "dos/rtl_state.h"
+#include "host/lost_output.h"
 #include "host/settings.h"
 #include "machine.h"
 
@@ -73,7 +74,8 @@ void exit_program(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     machine::stop_machine();
-    std::exit(code);
+    // Output that could not be written outweighs the show's own code.
+    std::exit(machine::host::output_was_lost() ? machine::host::exit_lost_output : code);
 }
 
 void* heap_allocate(size_t size) {

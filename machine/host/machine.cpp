@@ -1,17 +1,26 @@
 // Bringing the machine up and down around the program: the clock first, then the input,
-// the display (window or headless) and whatever watches the frames, then the sound.
+// the outputs that watch the frames, the display (window or headless), then the sound. With
+// a start phase the show first runs fast and silent on the virtual clock, its frames held
+// back, and the window, the sound and the outputs begin at the phase's first frame.
 #include "machine.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "host/audio.h"
+#include "host/capture.h"
+#include "host/contact_sheet.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
+#include "host/journal.h"
+#include "host/lost_output.h"
 #include "host/png_recorder.h"
+#include "host/presentation.h"
 #include "host/settings.h"
 #include "host/sound_recorder.h"
+#include "host/video_recorder.h"
 #include "host/window.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
@@ -19,37 +28,103 @@
 namespace machine {
 
 namespace {
+
+constexpr int exit_usage = 64;
+constexpr int exit_unavailable = 69;
+
 bool running = false;
+std::unique_ptr<host::VideoRecorder> video;
+
+bool records_video(const Settings& s) { return host::is_video_name(s.record); }
+
+bool start_outputs(const Settings& s, std::string* error, int* code) {
+    *code = host::exit_lost_output;
+    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
+    if (!s.record.empty() && !records_video(s) &&
+        (!host::start_png_recorder(s.record, error) || !host::start_sound_recorder(s.record + "sound.wav", 0, error)))
+        return false;
+    if (!s.contact_sheet.empty() && !host::start_contact_sheet(s.contact_sheet, error)) return false;
+    if (records_video(s)) {
+        video = std::make_unique<host::VideoRecorder>();
+        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true};
+        if (!video->start(options, 0, error)) return false;
+    }
+    return true;
 }
 
-bool start_machine(std::string* error) {
-    stop_machine();
-    const Settings& s = settings();
-    clock::start(s.virtual_clock);
-    clock::set_read_observer(display::show_pending_palette);
-    display::reset();
-    pointer::reset();
-    console::reset();
-    host::clear_input_script();
-
-    if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) return false;
-    if (!s.record.empty() && s.record.back() != '/') {
-        *error = "mode13: MODE13_RECORD=" + s.record + " is not valid (expected a folder ending in '/')";
-        return false;
-    }
-    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
-    if (!s.record.empty() && (!host::start_png_recorder(s.record, error) ||
-                              !host::start_sound_recorder(s.record + "sound.wav", error))) {
-        host::stop_png_recorder();
-        host::stop_frame_log();
-        return false;
-    }
-    if (s.window) {
+void open_window_and_sound() {
+    if (settings().window) {
         std::string reason;
         if (!host::open_window(&reason))
             std::fprintf(stderr, "mode13: no window (%s); running headless\n", reason.c_str());
     }
     host::start_audio();
+}
+
+// The first frame of the start phase: the clock goes on in the mode asked for, and the
+// outputs take everything from this frame on.
+void end_fast_run(const host::PresentedFrame& frame) {
+    clock::continue_in_mode(settings().virtual_clock);
+    host::restart_sound_recorder_at(frame.us);
+    if (video) video->begin_at(frame.us);
+    open_window_and_sound();
+}
+
+void stop_outputs() {
+    if (video) {
+        if (!video->finish(clock::host_now_us()))
+            host::report_lost_output("mode13: cannot record " + video->path() + ": ffmpeg failed or the disk is full");
+        video.reset();
+    }
+    host::stop_capture_video();
+    host::stop_sound_recorder();
+    host::stop_png_recorder();
+    host::stop_frame_log();
+    host::stop_contact_sheet();
+    host::stop_journal();
+}
+
+}  // namespace
+
+bool start_machine(std::string* error, int* exit_code) {
+    stop_machine();
+    int ignored;
+    int& code = exit_code ? *exit_code : ignored;
+    code = exit_usage;
+    host::reset_lost_output();
+    const Settings& s = settings();
+    if (records_video(s) && host::find_ffmpeg().empty()) {
+        *error = "mode13: MODE13_RECORD=" + s.record +
+                 " needs ffmpeg, which is not installed (Debian's package ffmpeg; not found on the PATH)";
+        code = exit_unavailable;
+        return false;
+    }
+    // Before the clock starts, which takes the time of day from a replayed journal.
+    if (!s.replay.empty() && !host::start_replay(s.replay, error)) return false;
+    if (!s.journal.empty() && !host::start_journal(s.journal, error)) {
+        code = host::exit_lost_output;
+        return false;
+    }
+    bool fast_run = s.start_phase > 0 && !host::replaying();
+    clock::start(fast_run || s.virtual_clock);
+    clock::set_read_observer(display::show_pending_palette);
+    display::reset();
+    pointer::reset();
+    console::reset();
+    host::clear_input_script();
+    host::hold_frames_until_phase(s.start_phase, end_fast_run);
+
+    if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) {
+        host::stop_journal();
+        return false;
+    }
+    if (!start_outputs(s, error, &code)) {
+        video.reset();
+        stop_outputs();
+        host::reset_lost_output();
+        return false;
+    }
+    if (!fast_run) open_window_and_sound();
     running = true;
     return true;
 }
@@ -59,9 +134,8 @@ void stop_machine() {
     running = false;
     host::stop_audio();
     host::close_window();
-    host::stop_sound_recorder();
-    host::stop_png_recorder();
-    host::stop_frame_log();
+    stop_outputs();
+    host::hold_frames_until_phase(0, nullptr);
     clock::set_read_observer(nullptr);
 }
 

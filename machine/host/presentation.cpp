@@ -1,10 +1,13 @@
 // Hands each presented frame to the window and to the hooks.
 #include "host/presentation.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "dos/rtl_state.h"
 #include "host/window.h"
+#include "kit2d/display.h"
 
 namespace machine::host {
 
@@ -19,6 +22,12 @@ std::vector<Hook> hooks;
 std::vector<Hook> hooks_added_meanwhile;
 bool delivering = false;
 int next_hook_id = 1;
+
+uint8_t last_pixels[display::width * display::height];
+uint8_t last_dac[256 * 3];
+
+int held_until_phase = 0;
+FrameHook on_phase_reached;
 }  // namespace
 
 int add_frame_hook(FrameHook hook) {
@@ -35,6 +44,13 @@ void remove_frame_hook(int id) {
 }
 
 void present_frame(const PresentedFrame& frame) {
+    std::memcpy(last_pixels, frame.pixels, sizeof last_pixels);
+    std::memcpy(last_dac, frame.dac, sizeof last_dac);
+    if (held_until_phase > 0) {
+        if (rtl::show_phase() < held_until_phase) return;
+        held_until_phase = 0;
+        if (FrameHook reached = std::move(on_phase_reached)) reached(frame);
+    }
     if (window_is_open()) show_in_window(frame.pixels, frame.dac);
     delivering = true;
     for (Hook& h : hooks)
@@ -44,5 +60,17 @@ void present_frame(const PresentedFrame& frame) {
     for (Hook& h : hooks_added_meanwhile) hooks.push_back(std::move(h));
     hooks_added_meanwhile.clear();
 }
+
+const uint8_t* last_presented_pixels() { return last_pixels; }
+const uint8_t* last_presented_dac() { return last_dac; }
+
+void hold_frames_until_phase(int phase, FrameHook on_reached) {
+    held_until_phase = phase;
+    on_phase_reached = phase > 0 ? std::move(on_reached) : nullptr;
+    std::memset(last_pixels, 0, sizeof last_pixels);
+    std::memset(last_dac, 0, sizeof last_dac);
+}
+
+bool frames_held() { return held_until_phase > 0; }
 
 }  // namespace machine::host

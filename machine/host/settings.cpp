@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -112,10 +113,85 @@ bool check_fault(const std::string& fault) {
 }
 
 using Lookup = std::function<const char*(const char*)>;
+using Refusal = std::function<bool(const char* name, const std::string& value, const char* expected)>;
+
+bool ends_with(const std::string& text, const char* tail) {
+    size_t n = std::strlen(tail);
+    return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// ---- recording, capture, journal and start phase: each setting on its own ----
+
+bool parse_record(const std::string& value, Settings* s, const Refusal& bad) {
+    if (!value.empty() && value.back() != '/' && !ends_with(value, ".mp4") && !ends_with(value, ".mkv"))
+        return bad("MODE13_RECORD", value, "a folder ending in '/', or a video file ending in .mp4 or .mkv");
+    s->record = value;
+    return true;
+}
+
+bool parse_record_quality(const std::string& value, Settings* s, const Refusal& bad) {
+    if (value.empty() || value == "standard") s->record_exact = false;
+    else if (value == "exact") s->record_exact = true;
+    else return bad("MODE13_RECORD_QUALITY", value, "standard or exact");
+    return true;
+}
+
+bool parse_record_scale(const std::string& value, Settings* s, const Refusal& bad) {
+    if (value.empty() || value == "5x6") s->record_scale = 0;
+    else if (value == "1") s->record_scale = 1;
+    else return bad("MODE13_RECORD_SCALE", value, "5x6 (1600 x 1200) or 1 (320 x 200)");
+    return true;
+}
+
+// Relative to the folder the program was started from; by default its "capture/".
+bool parse_capture_dir(const std::string& value, Settings* s, const Refusal& bad) {
+    std::error_code failed;
+    std::filesystem::path here = std::filesystem::current_path(failed);
+    if (value.empty() && failed) return bad("MODE13_CAPTURE_DIR", value, "a folder (the present one is unknown)");
+    std::filesystem::path folder = value.empty() ? here / "capture" : std::filesystem::path(value);
+    if (folder.is_relative() && !failed) folder = here / folder;
+    s->capture_dir = folder.string();
+    if (s->capture_dir.back() != '/') s->capture_dir += '/';
+    return true;
+}
+
+bool parse_start_phase(const std::string& value, Settings* s, const Refusal& bad) {
+    if (value.empty()) return true;
+    long v;
+    if (!parse_number(value, &v) || v < 1 || v > 34) return bad("MODE13_START_PHASE", value, "a phase, 1 to 34");
+    s->start_phase = static_cast<int>(v);
+    return true;
+}
+
+bool parse_contact_sheet(const std::string& value, Settings* s, const Refusal& bad) {
+    if (!value.empty() && !ends_with(value, ".png")) return bad("MODE13_CONTACT_SHEET", value, "a file ending in .png");
+    s->contact_sheet = value;
+    return true;
+}
+
+bool parse_journal_and_replay(const std::string& journal, const std::string& replay, Settings* s,
+                              const Refusal& bad) {
+    if (!journal.empty() && !replay.empty())
+        return bad("MODE13_JOURNAL", journal, "no journal while MODE13_REPLAY replays one");
+    if (!replay.empty() && !s->input_script.empty())
+        return bad("MODE13_INPUT", s->input_script, "no input script while MODE13_REPLAY replays a journal");
+    s->journal = journal;
+    s->replay = replay;
+    return true;
+}
+
+// A video, a contact sheet and a replay are made headless; a video and a contact sheet on
+// the virtual clock, a replay on the journal's.
+void apply_output_modes(Settings* s, bool time_set) {
+    bool video = !s->record.empty() && s->record.back() != '/';
+    if (video || !s->contact_sheet.empty() || !s->replay.empty()) s->window = false;
+    if ((video || !s->contact_sheet.empty()) && s->replay.empty()) s->virtual_clock = true;
+    if (s->virtual_clock && !time_set) s->time_of_day = 12 * 3600;
+}
 
 bool load(const Lookup& get, std::string* error) {
     Settings s;
-    auto bad = [&](const char* name, const std::string& value, const char* expected) {
+    Refusal bad = [&](const char* name, const std::string& value, const char* expected) {
         *error = std::string("mode13: ") + name + "=" + value + " is not valid (expected " +
                  expected + ")";
         return false;
@@ -183,7 +259,15 @@ bool load(const Lookup& get, std::string* error) {
         return bad("MODE13_CD_DRIVES", cd_drives, "distinct drive letters, e.g. D or D,E");
 
     s.frame_log = value_of("MODE13_FRAME_LOG");
-    s.record = value_of("MODE13_RECORD");
+    if (!parse_record(value_of("MODE13_RECORD"), &s, bad) ||
+        !parse_record_quality(value_of("MODE13_RECORD_QUALITY"), &s, bad) ||
+        !parse_record_scale(value_of("MODE13_RECORD_SCALE"), &s, bad) ||
+        !parse_capture_dir(value_of("MODE13_CAPTURE_DIR"), &s, bad) ||
+        !parse_start_phase(value_of("MODE13_START_PHASE"), &s, bad) ||
+        !parse_contact_sheet(value_of("MODE13_CONTACT_SHEET"), &s, bad) ||
+        !parse_journal_and_replay(value_of("MODE13_JOURNAL"), value_of("MODE13_REPLAY"), &s, bad))
+        return false;
+    apply_output_modes(&s, !time.empty());
 
     s.faults = value_of("MODE13_FAULT");
     std::vector<std::string> faults = split_list(s.faults);

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "dos/console.h"
+#include "host/capture.h"
 #include "host/picture_conversion.h"
 #include "host/settings.h"
 #include "kit2d/display.h"
@@ -113,6 +114,13 @@ void key_down(const SDL_KeyboardEvent& event) {
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (enter && (event.keysym.mod & KMOD_ALT)) {
         if (!event.repeat) set_fullscreen(!host.fullscreen);
+        return;
+    }
+    // The capture keys are the machine's own: the show never sees them.
+    if ((key == SDLK_F5 || key == SDLK_F7) && (event.keysym.mod & KMOD_CTRL)) {
+        if (event.repeat) return;
+        if (key == SDLK_F5) capture_still();
+        else toggle_capture_video();
         return;
     }
     if (key == SDLK_ESCAPE) console::push_key(27);

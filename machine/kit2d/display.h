@@ -31,6 +31,12 @@ void show_pending_palette();
 // Frames presented so far.
 uint64_t presented_frames();
 
+// The refreshes as a recording counts them: the rate (the setting's, or the VGA mode's when
+// unpaced), the moment refresh k begins, and the refresh under way at a moment.
+double refresh_rate();
+uint64_t refresh_start_us(int64_t refresh);
+int64_t refresh_at(uint64_t moment);
+
 // Back to power-on: black memory, black DAC, no frames; tests call it between cases.
 void reset();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/input.h"
+#include "host/journal.h"
 #include "host/settings.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
@@ -82,7 +83,11 @@ void move_pointer(int x, int y) {
 
 void read_pointer_state(int* x, int* y, int* buttons) {
     machine::host::poll_input();
-    *x = driver.x;
-    *y = driver.y;
-    *buttons = driver.tracking ? driver.buttons : 0;
+    // One journal value: x and y (0..65535 after confining) and the buttons.
+    uint64_t live = uint64_t{static_cast<uint16_t>(driver.x)} << 32 | uint64_t{static_cast<uint16_t>(driver.y)} << 16 |
+                    static_cast<uint16_t>(driver.tracking ? driver.buttons : 0);
+    uint64_t read = machine::host::journal_value(machine::host::JournalStream::pointer, live);
+    *x = static_cast<int16_t>(read >> 32 & 0xFFFF);
+    *y = static_cast<int16_t>(read >> 16 & 0xFFFF);
+    *buttons = static_cast<int>(read & 0xFFFF);
 }

@@ -10,4 +10,9 @@ namespace host_test {
 // there is no such window.
 bool close_window_named(const std::string& display_name, const char* title);
 
+// Sends the window of this title a key press and release (X key symbol), with the left Ctrl
+// key held around it when `with_ctrl`, as the X server sends a keyboard's; false when there
+// is no such window.
+bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym, bool with_ctrl);
+
 }  // namespace host_test
