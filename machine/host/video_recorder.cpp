@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "dos/cdrom.h"
 #include "dos/rtl_state.h"
@@ -58,6 +59,14 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
 
 bool VideoRecorder::start(const VideoOptions& o, uint64_t from_us, std::string* error) {
     options = o;
+    // ffmpeg finds out only once the first pictures are in: the folder is checked here.
+    std::filesystem::path folder = std::filesystem::path(o.path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code failed;
+    if (!std::filesystem::is_directory(folder, failed) || ::access(folder.c_str(), W_OK) != 0) {
+        *error = "mode13: cannot record " + o.path + ": " + folder.string() + " is no folder that can be written";
+        return false;
+    }
     std::string program = find_ffmpeg();
     std::string reason = "ffmpeg is not on the PATH";
     if (program.empty() || !ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), &reason)) {
