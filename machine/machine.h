@@ -10,12 +10,14 @@ constexpr int exit_usage = 64;        // a bad setting or input script
 constexpr int exit_unavailable = 69;  // a device the settings ask for is not there (a window)
 
 // Sets up every device from the settings (clock, display window or headless, pointer and
-// keyboard or the input script, recorder). False, with a message and the exit code to end
-// with, when it cannot.
+// keyboard or the input script, recorders, journal). False, with a message and the exit code
+// to end with (64 for a bad setting, 69 without ffmpeg or a window asked for, 74 for output
+// that cannot be made), when it cannot.
 bool start_machine(std::string* error, int* exit_code);
 bool start_machine(std::string* error);
 
-// Closes what start_machine opened (window, sound, recorder). Safe to call twice.
+// Closes what start_machine opened (window, sound, recorders, journal), writing out what they
+// hold; output that cannot be written is reported as lost. Safe to call twice.
 void stop_machine();
 
 }  // namespace machine

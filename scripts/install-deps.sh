@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libcue-dev libsndfile1-dev libpng-dev
+  libsdl2-dev libcue-dev libsndfile1-dev libpng-dev libxxhash-dev
   ffmpeg
 )
 if [ "${1:-}" = "--tests" ]; then

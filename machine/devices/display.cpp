@@ -52,7 +52,8 @@ void present(int64_t refresh) {
     last_presented_refresh = refresh;
     palette_pending = false;
     ++frames;
-    PresentedFrame frame{display_memory, dac_table, frames, static_cast<uint32_t>(clock::now_us() / 10000)};
+    uint64_t now = clock::now_us();
+    PresentedFrame frame{display_memory, dac_table, frames, static_cast<uint32_t>(now / 10000), now, refresh};
     if (presenter) presenter(frame);
 }
 
@@ -112,6 +113,10 @@ void complete_frame() {
 }
 
 uint64_t presented_frames() { return frames; }
+
+double refresh_rate() { return refresh_hz(); }
+uint64_t refresh_start_us(int64_t refresh) { return refresh_boundary_us(refresh, refresh_hz()); }
+int64_t refresh_at(uint64_t moment) { return refresh_index_at(moment, refresh_hz()); }
 
 void reset() {
     std::memset(display_memory, 0, sizeof display_memory);

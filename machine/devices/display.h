@@ -17,6 +17,8 @@ struct PresentedFrame {
     const uint8_t* dac;     // 256 x (red, green, blue), 6-bit
     uint64_t number;        // 1 for the first frame presented
     uint32_t ticks;         // the clock's hundredths at the presentation
+    uint64_t us;            // the clock's microseconds at the presentation
+    int64_t refresh;        // the display refresh it is shown from
 };
 // Where presented frames go: the host that runs the machine plugs itself in here; until
 // then a frame is counted and goes nowhere.
@@ -41,6 +43,12 @@ void show_pending_palette();
 
 // Frames presented so far.
 uint64_t presented_frames();
+
+// The refreshes as a recording counts them: the rate (the setting's, or the VGA mode's when
+// unpaced), the moment refresh k begins, and the refresh under way at a moment.
+double refresh_rate();
+uint64_t refresh_start_us(int64_t refresh);
+int64_t refresh_at(uint64_t moment);
 
 // Back to power-on: black memory, black DAC, no frames; tests call it between cases.
 void reset();

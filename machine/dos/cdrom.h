@@ -43,6 +43,9 @@ void answer_disk_change(int drive, int times);
 // `frames` frames and keeps the rest for the next take. For the recorder with the virtual
 // clock, so that the sound stays locked to the pictures to the sample.
 size_t take_samples(int16_t* out, size_t frames);
+// The first drive's output over clock frames [from, from + frames), without taking it: for
+// recorders that keep their own place (a video, a capture beside the sound device).
+void read_output(uint64_t from, int16_t* out, size_t frames);
 // The sound device's pull: exactly `frames` frames, continuing where the last pull ended
 // and kept within half a second of the clock. Safe to call from the sound thread.
 void stream_samples(int16_t* out, size_t frames);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dos/clock.h"
+#include "dos/journal.h"
 #include "settings/settings.h"
 
 namespace machine::cdrom {
@@ -65,7 +66,8 @@ void Drive::update(uint64_t now) {
 void Drive::begin_segment(uint64_t from_frame, uint64_t end_frame, uint64_t now) {
     // Output already handed to the sound device stays as it was: the play starts after it,
     // from its first frame.
-    uint64_t begin = this == &all_drives.front() ? std::max(now, output_position()) : now;
+    uint64_t output = journal_value(JournalStream::drive_output, output_position());
+    uint64_t begin = this == &all_drives.front() ? std::max(now, output) : now;
     played.push_back(PlaySegment{begin, begin + (end_frame - from_frame), from_frame});
 }
 

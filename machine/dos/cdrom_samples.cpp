@@ -10,6 +10,7 @@ namespace machine::cdrom {
 namespace {
 
 uint64_t taken_until = 0;  // clock frame up to which the output has been handed out
+constexpr uint64_t kept_frames = uint64_t{sample_rate} * 10;
 
 // Renders clock frames [from, from + frames) of the first drive's output.
 void render(Drive& drive, uint64_t from, int16_t* out, size_t frames) {
@@ -22,8 +23,11 @@ void render(Drive& drive, uint64_t from, int16_t* out, size_t frames) {
         drive.disc->read_frames(s.disc_from + (a - s.clock_begin), out + (a - from) * 2,
                                 static_cast<size_t>(b - a));
     }
-    // Stretches that have been handed out entirely are done with.
-    auto done = [&](const PlaySegment& s) { return s.clock_end <= to && &s != &drive.played.back(); };
+    // Stretches handed out entirely some time ago are done with; recent ones stay for a
+    // recorder that reads a little behind the sound device.
+    auto done = [&](const PlaySegment& s) {
+        return s.clock_end + kept_frames <= to && &s != &drive.played.back();
+    };
     drive.played.erase(std::remove_if(drive.played.begin(), drive.played.end(), done), drive.played.end());
 }
 
@@ -41,6 +45,15 @@ size_t take_samples(int16_t* out, size_t frames) {
     render(drives()[0], taken_until, out, n);
     taken_until += n;
     return n;
+}
+
+void read_output(uint64_t from, int16_t* out, size_t frames) {
+    std::lock_guard<std::mutex> hold(drive_mutex());
+    if (drives().empty()) {
+        std::fill(out, out + frames * 2, int16_t{0});
+        return;
+    }
+    render(drives()[0], from, out, frames);
 }
 
 void stream_samples(int16_t* out, size_t frames) {

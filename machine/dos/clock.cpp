@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "dos/journal.h"
 #include "settings/settings.h"
 
 namespace machine::clock {
@@ -15,11 +16,18 @@ uint64_t virtual_us = 0;
 std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
 int time_of_day_at_start = 12 * 3600;
 void (*read_observer)() = nullptr;
+uint32_t last_ticks_read = 0;
+
+// A busy-wait on the real clock reads it millions of times a second; while a journal writes
+// the readings down, a read that finds the same hundredth rests briefly, so that the
+// journal holds thousands of readings a second of waiting, not millions.
+constexpr auto journaled_wait_rest = std::chrono::microseconds(100);
 }  // namespace
 
 void start(bool virtual_mode) {
-    virtual_mode_on = virtual_mode;
+    virtual_mode_on = virtual_mode || replaying();
     virtual_us = 0;
+    last_ticks_read = 0;
     real_start = std::chrono::steady_clock::now();
     int fixed = settings().time_of_day;
     if (fixed >= 0) {
@@ -30,14 +38,30 @@ void start(bool virtual_mode) {
         localtime_r(&t, &local);
         time_of_day_at_start = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     }
+    time_of_day_at_start = static_cast<int>(journal_value(JournalStream::time_of_day,
+                                                                static_cast<uint64_t>(time_of_day_at_start)));
 }
 
 bool is_virtual() { return virtual_mode_on; }
 
-uint64_t now_us() {
+void continue_in_mode(bool virtual_mode) {
+    if (virtual_mode == virtual_mode_on || replaying()) return;
+    uint64_t present = host_now_us();
+    virtual_mode_on = virtual_mode;
+    virtual_us = present;
+    real_start = std::chrono::steady_clock::now() - std::chrono::microseconds(present);
+}
+
+uint64_t host_now_us() {
     if (virtual_mode_on) return virtual_us;
     auto elapsed = std::chrono::steady_clock::now() - real_start;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+uint64_t now_us() {
+    uint64_t reading = journal_value(JournalStream::clock, host_now_us());
+    if (replaying()) virtual_us = reading;
+    return reading;
 }
 
 void charge_us(uint64_t microseconds) {
@@ -55,7 +79,11 @@ void wait_until_us(uint64_t moment) {
 uint32_t read_ticks() {
     charge_us(10);
     if (read_observer) read_observer();
-    return static_cast<uint32_t>(now_us() / 10000);
+    auto ticks = static_cast<uint32_t>(now_us() / 10000);
+    if (!virtual_mode_on && journaling() && ticks == last_ticks_read)
+        std::this_thread::sleep_for(journaled_wait_rest);
+    last_ticks_read = ticks;
+    return ticks;
 }
 
 void set_read_observer(void (*observer)()) { read_observer = observer; }

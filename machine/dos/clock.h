@@ -1,5 +1,6 @@
 // The machine's clock: real (a monotonic clock) or virtual (time that the machine itself
-// advances, so that runs are deterministic and never wait in real time).
+// advances, so that runs are deterministic and never wait in real time). A journal replay
+// runs it virtual, with every reading taken from the journal.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,16 @@ namespace machine::clock {
 // Starts the clock at 0 in the mode the settings ask for; tests call it to reset.
 void start(bool virtual_mode);
 bool is_virtual();
+// Goes on in the other mode from the present moment (the fast run before a start phase
+// hands over to the real clock): time neither jumps nor goes back.
+void continue_in_mode(bool virtual_mode);
 
-// Microseconds since start. Reading this costs nothing.
+// Microseconds since start. Reading this costs nothing. Readings on the machine's own
+// thread are what the show is handed, so a journal writes them down (and a replay supplies them).
 uint64_t now_us();
+// The same time for the host's own use (recorders, captures): never journaled. In a replay,
+// the last reading handed out.
+uint64_t host_now_us();
 // Virtual mode: advances time by this much (a device's cost). Real mode: nothing.
 void charge_us(uint64_t microseconds);
 // Virtual mode: jumps forward to the moment (never back). Real mode: sleeps until it.
@@ -25,7 +33,7 @@ uint32_t read_ticks();
 // (the display shows a palette change at the next refresh boundary). nullptr for none.
 void set_read_observer(void (*observer)());
 
-// Seconds since midnight at start (from the settings, or the real local time).
+// Seconds since midnight at start (from the settings, the real local time or the journal).
 int start_time_of_day();
 
 }  // namespace machine::clock

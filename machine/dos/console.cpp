@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "dos/host_hooks.h"
+#include "dos/journal.h"
 #include "platform/dos.h"
 
 namespace machine::console {
@@ -36,5 +37,8 @@ int next_waiting_byte() {
 
 int direct_console_input() {
     machine::host_hooks::poll_input();
-    return next_waiting_byte();
+    // -1 (no key) is journaled as 0, the bytes as 1 to 256.
+    uint64_t read = machine::journal_value(machine::JournalStream::keys,
+                                           static_cast<uint64_t>(next_waiting_byte() + 1));
+    return static_cast<int>(read) - 1;
 }

@@ -14,6 +14,7 @@
 #include "dos/host_hooks.h"
 #include "dos/regular_file.h"
 #include "dos/rtl_state.h"
+#include "dos/lost_output.h"
 #include "settings/settings.h"
 
 struct RtlFile {
@@ -77,7 +78,8 @@ void exit_program(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     machine::host_hooks::shut_down();
-    std::exit(code);
+    // Output that could not be written outweighs the show's own code.
+    std::exit(machine::output_was_lost() ? machine::exit_lost_output : code);
 }
 
 void* heap_allocate(size_t size) {

@@ -1,19 +1,27 @@
 // Bringing the machine up and down around the program: the clock first, then the input,
-// the display (window or headless) and whatever watches the frames, then the sound.
+// the outputs that watch the frames, the display (window or headless), then the sound. With
+// a start phase the show first runs fast and silent on the virtual clock, its frames held
+// back, and the window, the sound and the outputs begin at the phase's first frame.
 #include "machine.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/clock.h"
 #include "dos/console.h"
+#include "dos/journal.h"
+#include "dos/lost_output.h"
 #include "host/audio.h"
+#include "host/capture.h"
+#include "host/contact_sheet.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "host/sound_recorder.h"
+#include "host/video_recorder.h"
 #include "host/window.h"
 #include "settings/settings.h"
 
@@ -22,6 +30,9 @@ namespace machine {
 namespace {
 
 bool running = false;
+std::unique_ptr<host::VideoRecorder> video;
+
+bool records_video(const Settings& s) { return host::is_video_name(s.record); }
 
 // A window asked for by name is needed: without a display the run ends at once instead of
 // playing the whole show unseen.
@@ -30,6 +41,64 @@ bool check_window_possible(std::string* error) {
     *error = "mode13: MODE13_VIDEO=window, but there is no display (DISPLAY and WAYLAND_DISPLAY "
              "are not set); leave MODE13_VIDEO unset or say headless to run without a window";
     return false;
+}
+
+bool start_outputs(const Settings& s, std::string* error, int* code) {
+    *code = exit_lost_output;
+    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
+    if (!s.record.empty() && !records_video(s) &&
+        (!host::start_png_recorder(s.record, error) || !host::start_sound_recorder(s.record + "sound.wav", 0, error)))
+        return false;
+    if (!s.contact_sheet.empty() && !host::start_contact_sheet(s.contact_sheet, error)) return false;
+    if (records_video(s)) {
+        video = std::make_unique<host::VideoRecorder>();
+        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true};
+        if (!video->start(options, 0, error)) return false;
+    }
+    return true;
+}
+
+// False, with the message and exit code, when a window asked for by name does not open.
+bool open_window_and_sound(std::string* error, int* code) {
+    const Settings& s = settings();
+    if (s.window) {
+        std::string reason;
+        if (!host::open_window(&reason)) {
+            if (s.window_asked) {
+                *error = "mode13: MODE13_VIDEO=window, but no window opens (" + reason + ")";
+                *code = exit_unavailable;
+                return false;
+            }
+            std::fprintf(stderr, "mode13: no window (%s); running headless\n", reason.c_str());
+        }
+    }
+    host::start_audio();
+    return true;
+}
+
+void stop_outputs() {
+    if (video) {
+        if (!video->finish(clock::host_now_us()))
+            report_lost_output("mode13: cannot record " + video->path() + ": ffmpeg failed or the disk is full");
+        video.reset();
+    }
+    host::stop_capture_video();
+    host::stop_sound_recorder();
+    host::stop_png_recorder();
+    host::stop_frame_log();
+    host::stop_contact_sheet();
+    stop_journal();
+}
+
+// The first frame of the start phase: the clock goes on in the mode asked for, and the
+// outputs take everything from this frame on.
+void end_fast_run(const host::PresentedFrame& frame) {
+    clock::continue_in_mode(settings().virtual_clock);
+    host::restart_sound_recorder_at(frame.us);
+    if (video) video->begin_at(frame.us);
+    std::string error;
+    int code = exit_unavailable;
+    if (!open_window_and_sound(&error, &code)) end_run(code, error);
 }
 
 }  // namespace
@@ -42,46 +111,49 @@ bool start_machine(std::string* error) {
 bool start_machine(std::string* error, int* exit_code) {
     stop_machine();
     host::plug_in();
+    int& code = *exit_code;
+    code = exit_usage;
+    reset_lost_output();
     const Settings& s = settings();
-    *exit_code = exit_usage;
     if (!check_window_possible(error)) {
-        *exit_code = exit_unavailable;
+        code = exit_unavailable;
         return false;
     }
-    clock::start(s.virtual_clock);
+    if (records_video(s) && host::find_ffmpeg().empty()) {
+        *error = "mode13: MODE13_RECORD=" + s.record +
+                 " needs ffmpeg, which is not installed (Debian's package ffmpeg; not found on the PATH)";
+        code = exit_unavailable;
+        return false;
+    }
+    // Before the clock starts, which takes the time of day from a replayed journal.
+    if (!s.replay.empty() && !start_replay(s.replay, error)) return false;
+    if (!s.journal.empty() && !start_journal(s.journal, error)) {
+        code = exit_lost_output;
+        return false;
+    }
+    bool fast_run = s.start_phase > 0 && !replaying();
+    clock::start(fast_run || s.virtual_clock);
     clock::set_read_observer(display::show_pending_palette);
     display::reset();
     pointer::reset();
     console::reset();
     host::clear_input_script();
+    host::hold_frames_until_phase(s.start_phase, end_fast_run);
 
-    if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) return false;
-    if (!s.record.empty() && s.record.back() != '/') {
-        *error = "mode13: MODE13_RECORD=" + s.record + " is not valid (expected a folder ending in '/')";
+    if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) {
+        stop_journal();
         return false;
     }
-    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
-    if (!s.record.empty() && (!host::start_png_recorder(s.record, error) ||
-                              !host::start_sound_recorder(s.record + "sound.wav", error))) {
-        host::stop_png_recorder();
-        host::stop_frame_log();
+    if (!start_outputs(s, error, &code)) {
+        video.reset();
+        stop_outputs();
+        reset_lost_output();
         return false;
     }
-    if (s.window) {
-        std::string reason;
-        if (!host::open_window(&reason)) {
-            if (s.window_asked) {
-                *error = "mode13: MODE13_VIDEO=window, but no window opens (" + reason + ")";
-                *exit_code = exit_unavailable;
-                host::stop_sound_recorder();
-                host::stop_png_recorder();
-                host::stop_frame_log();
-                return false;
-            }
-            std::fprintf(stderr, "mode13: no window (%s); running headless\n", reason.c_str());
-        }
+    if (!fast_run && !open_window_and_sound(error, &code)) {
+        stop_outputs();
+        return false;
     }
-    host::start_audio();
     running = true;
     return true;
 }
@@ -91,9 +163,8 @@ void stop_machine() {
     running = false;
     host::stop_audio();
     host::close_window();
-    host::stop_sound_recorder();
-    host::stop_png_recorder();
-    host::stop_frame_log();
+    stop_outputs();
+    host::hold_frames_until_phase(0, nullptr);
     clock::set_read_observer(nullptr);
 }
 

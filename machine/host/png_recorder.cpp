@@ -6,8 +6,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "devices/display.h"
+#include "dos/lost_output.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
 
@@ -23,9 +25,8 @@ void record_frame(const PresentedFrame& frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", frame.number);
     if (write_indexed_png(record_folder + name, frame.pixels, frame.dac)) return;
-    // A full disc or a vanished folder: say so once and stop, rather than once per frame.
-    std::fprintf(stderr, "mode13: cannot write %s%s; recording stopped\n", record_folder.c_str(), name);
     stop_png_recorder();
+    end_for_lost_output("mode13: cannot write " + record_folder + name + " (the disk may be full)");
 }
 
 }  // namespace
@@ -62,10 +63,15 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uin
 
 bool start_png_recorder(const std::string& folder, std::string* error) {
     stop_png_recorder();
-    std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
-    if (!std::filesystem::is_directory(folder)) {
-        *error = "mode13: MODE13_RECORD=" + folder + " cannot be made as a folder";
+    std::error_code not_made, not_there;
+    std::filesystem::create_directories(folder, not_made);
+    if (!std::filesystem::is_directory(folder, not_there)) {
+        std::string why = (not_made ? not_made : not_there).message();
+        *error = "mode13: MODE13_RECORD=" + folder + " cannot be made as a folder (" + why + ")";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        *error = "mode13: MODE13_RECORD=" + folder + " is a folder that cannot be written";
         return false;
     }
     record_folder = folder;

@@ -1,10 +1,12 @@
 // Hands each presented frame to the window and to the hooks.
 #include "host/presentation.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "dos/host_hooks.h"
+#include "dos/rtl_state.h"
 #include "host/input.h"
 #include "host/window.h"
 #include "machine.h"
@@ -22,6 +24,12 @@ std::vector<Hook> hooks;
 std::vector<Hook> hooks_added_meanwhile;
 bool delivering = false;
 int next_hook_id = 1;
+
+uint8_t last_pixels[display::width * display::height];
+uint8_t last_dac[256 * 3];
+
+int held_until_phase = 0;
+FrameHook on_phase_reached;
 }  // namespace
 
 void plug_in() {
@@ -45,6 +53,13 @@ void remove_frame_hook(int id) {
 }
 
 void present_frame(const PresentedFrame& frame) {
+    std::memcpy(last_pixels, frame.pixels, sizeof last_pixels);
+    std::memcpy(last_dac, frame.dac, sizeof last_dac);
+    if (held_until_phase > 0) {
+        if (rtl::show_phase() < held_until_phase) return;
+        held_until_phase = 0;
+        if (FrameHook reached = std::move(on_phase_reached)) reached(frame);
+    }
     if (window_is_open()) show_in_window(frame.pixels, frame.dac);
     delivering = true;
     for (Hook& h : hooks)
@@ -54,5 +69,17 @@ void present_frame(const PresentedFrame& frame) {
     for (Hook& h : hooks_added_meanwhile) hooks.push_back(std::move(h));
     hooks_added_meanwhile.clear();
 }
+
+const uint8_t* last_presented_pixels() { return last_pixels; }
+const uint8_t* last_presented_dac() { return last_dac; }
+
+void hold_frames_until_phase(int phase, FrameHook on_reached) {
+    held_until_phase = phase;
+    on_phase_reached = phase > 0 ? std::move(on_reached) : nullptr;
+    std::memset(last_pixels, 0, sizeof last_pixels);
+    std::memset(last_dac, 0, sizeof last_dac);
+}
+
+bool frames_held() { return held_until_phase > 0; }
 
 }  // namespace machine::host

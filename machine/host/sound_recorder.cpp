@@ -3,34 +3,46 @@
 
 #include <sndfile.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "dos/cdrom.h"
+#include "dos/clock.h"
+#include "dos/lost_output.h"
 #include "host/presentation.h"
 
 namespace machine::host {
 
 namespace {
 
+constexpr uint64_t sample_rate = 44100;
+
 SNDFILE* file = nullptr;
+std::string file_path;
+uint64_t written_until = 0;  // clock frame
 int hook_id = 0;
 
-void take_everything_played() {
+bool write_until(uint64_t until) {
     int16_t samples[4096 * 2];
-    for (;;) {
-        size_t frames = cdrom::take_samples(samples, 4096);
-        if (frames == 0) return;
-        sf_writef_short(file, samples, static_cast<sf_count_t>(frames));
+    while (written_until < until) {
+        auto frames = static_cast<size_t>(std::min<uint64_t>(4096, until - written_until));
+        cdrom::read_output(written_until, samples, frames);
+        if (sf_writef_short(file, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+            return false;
+        written_until += frames;
     }
+    return true;
 }
+
+std::string lost_message() { return "mode13: cannot write " + file_path + " (the disk may be full)"; }
 
 }  // namespace
 
-bool start_sound_recorder(const std::string& path, std::string* error) {
+uint64_t sound_frame_at(uint64_t us) { return us * sample_rate / 1000000; }
+
+bool start_sound_recorder(const std::string& path, uint64_t from_us, std::string* error) {
     stop_sound_recorder();
     SF_INFO info{};
-    info.samplerate = 44100;
+    info.samplerate = static_cast<int>(sample_rate);
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -38,16 +50,28 @@ bool start_sound_recorder(const std::string& path, std::string* error) {
         *error = "mode13: cannot write " + path + " (" + sf_strerror(nullptr) + ")";
         return false;
     }
-    hook_id = add_frame_hook([](const PresentedFrame&) { take_everything_played(); });
+    file_path = path;
+    written_until = sound_frame_at(from_us);
+    hook_id = add_frame_hook([](const PresentedFrame& frame) {
+        if (write_until(sound_frame_at(frame.us))) return;
+        remove_frame_hook(hook_id);
+        sf_close(file);
+        file = nullptr;
+        end_for_lost_output(lost_message());
+    });
     return true;
 }
+
+void restart_sound_recorder_at(uint64_t from_us) { written_until = sound_frame_at(from_us); }
 
 void stop_sound_recorder() {
     if (!file) return;
     remove_frame_hook(hook_id);
-    take_everything_played();
-    sf_close(file);
+    bool written = write_until(sound_frame_at(clock::host_now_us()));
+    // Closing writes the header's sizes: a failure there leaves a file that lies about its length.
+    if (sf_close(file) != 0) written = false;
     file = nullptr;
+    if (!written) report_lost_output(lost_message());
 }
 
 }  // namespace machine::host

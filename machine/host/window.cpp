@@ -15,6 +15,7 @@
 #include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/console.h"
+#include "host/capture.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
 #include "host/quiet_stderr.h"
@@ -118,6 +119,13 @@ void key_down(const SDL_KeyboardEvent& event) {
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (enter && (event.keysym.mod & KMOD_ALT)) {
         if (!event.repeat) set_fullscreen(!host.fullscreen);
+        return;
+    }
+    // The capture keys are the machine's own: the show never sees them.
+    if ((key == SDLK_F5 || key == SDLK_F7) && (event.keysym.mod & KMOD_CTRL)) {
+        if (event.repeat) return;
+        if (key == SDLK_F5) capture_still();
+        else toggle_capture_video();
         return;
     }
     if (key == SDLK_ESCAPE) console::push_key(27);

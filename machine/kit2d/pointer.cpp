@@ -2,6 +2,7 @@
 // pointers of the probe order are never there.
 #include "devices/pointer.h"
 #include "dos/host_hooks.h"
+#include "dos/journal.h"
 #include "platform/kit2d.h"
 #include "settings/settings.h"
 
@@ -21,5 +22,13 @@ void move_pointer(int x, int y) { machine::pointer::move_to(x, y); }
 
 void read_pointer_state(int* x, int* y, int* buttons) {
     machine::host_hooks::poll_input();
-    machine::pointer::read(x, y, buttons);
+    int live_x, live_y, live_buttons;
+    machine::pointer::read(&live_x, &live_y, &live_buttons);
+    // One journal value: x and y (0..65535 after confining) and the buttons.
+    uint64_t live = uint64_t{static_cast<uint16_t>(live_x)} << 32 | uint64_t{static_cast<uint16_t>(live_y)} << 16 |
+                    static_cast<uint16_t>(live_buttons);
+    uint64_t read = machine::journal_value(machine::JournalStream::pointer, live);
+    *x = static_cast<int16_t>(read >> 32 & 0xFFFF);
+    *y = static_cast<int16_t>(read >> 16 & 0xFFFF);
+    *buttons = static_cast<int>(read & 0xFFFF);
 }

@@ -5,6 +5,9 @@
 // has them (a test holds the README to this table).
 #include "settings/setting_table.h"
 
+#include <cstring>
+#include <filesystem>
+
 #include "settings/value_kinds.h"
 
 namespace machine {
@@ -40,6 +43,54 @@ bool read_refresh(Text v, Settings& s, std::string*) {
     double hz;
     if (!read_real(v, 0, 1000, &hz) || !(hz == 0 || hz >= 1)) return false;
     s.refresh_hz = hz;
+    return true;
+}
+
+bool ends_with(Text text, const char* tail) {
+    size_t n = std::strlen(tail);
+    return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+bool read_record(Text v, Settings& s, std::string*) {
+    if (v.back() != '/' && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
+    s.record = v;
+    return true;
+}
+
+bool read_record_quality(Text v, Settings& s, std::string*) {
+    if (v == "standard") s.record_exact = false;
+    else if (v == "exact") s.record_exact = true;
+    else return false;
+    return true;
+}
+
+bool read_record_scale(Text v, Settings& s, std::string*) {
+    if (v == "5x6") s.record_scale = 0;
+    else if (v == "1") s.record_scale = 1;
+    else return false;
+    return true;
+}
+
+// A capture folder is taken from the folder the program was started from, and kept whole,
+// so that a later change of folder does not move it.
+void set_capture_dir(const std::filesystem::path& given, Settings& s) {
+    std::error_code failed;
+    std::filesystem::path here = std::filesystem::current_path(failed);
+    std::filesystem::path folder = given.is_relative() && !failed ? here / given : given;
+    s.capture_dir = folder.string();
+    if (s.capture_dir.back() != '/') s.capture_dir += '/';
+}
+
+bool read_capture_dir(Text v, Settings& s, std::string*) {
+    set_capture_dir(v, s);
+    return true;
+}
+
+void default_capture_dir(Settings& s) { set_capture_dir("capture", s); }
+
+bool read_contact_sheet(Text v, Settings& s, std::string*) {
+    if (!ends_with(v, ".png")) return false;
+    s.contact_sheet = v;
     return true;
 }
 
@@ -107,14 +158,19 @@ const std::vector<SettingRow>& setting_table() {
          "distinct drive letters, e.g. D or D,E", "`D`",
          "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
         {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { s.frame_log = v; return true; }, "a file",
-         "none",
-         "a file: one line per presented frame: number, clock ticks, phase, hash of display memory and palette",
-         nullptr},
-        {"MODE13_RECORD", [](Text v, Settings& s, std::string*) { s.record = v; return true; },
-         "a folder ending in '/'", "none",
-         "a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), and the "
-         "sound the drive played as `sound.wav`, locked to the pictures with the virtual clock",
-         nullptr},
+         "none", "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) of display memory followed by the palette", nullptr},
+        {"MODE13_RECORD", read_record, "a folder ending in '/', or a video file ending in .mp4 or .mkv", "none",
+         "a video file ending in `.mp4` or `.mkv`: the show with its music through ffmpeg, headless on the virtual clock (below); or a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), and the sound the drive played as `sound.wav`, locked to the pictures with the virtual clock", nullptr},
+        {"MODE13_RECORD_QUALITY", read_record_quality, "standard or exact", "`standard`", "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping", nullptr},
+        {"MODE13_RECORD_SCALE", read_record_scale, "5x6 (1600 x 1200) or 1 (320 x 200)", "`5x6`", "`5x6`: each pixel 5 x 6, nearest neighbour, 1600 x 1200 (exact pixels at 4:3); `1`: 320 x 200 with a 5:6 sample aspect", nullptr},
+        {"MODE13_CAPTURE_DIR", read_capture_dir, "a folder", "`capture/` in the folder the program was started from", "where Ctrl+F5 stills (`still-0001.png`, ...) and Ctrl+F7 videos (`video-0001.mp4`, ...) go", default_capture_dir},
+        {"MODE13_START_PHASE", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 34, &s.start_phase); },
+         "a phase, 1 to 34", "none", "`1` to `34`: runs silent and fast on the virtual clock up to the phase's first frame, then goes on from there as asked (in a window with the real clock and the music from the same point of the track, or recording); the frame log and the recorders begin at that frame", nullptr},
+        {"MODE13_JOURNAL", [](Text v, Settings& s, std::string*) { s.journal = v; return true; }, "a file", "none",
+         "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, pointer readings, key reads), to replay later", nullptr},
+        {"MODE13_REPLAY", [](Text v, Settings& s, std::string*) { s.replay = v; return true; }, "a journal file",
+         "none", "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting the same frames as the run that wrote it (can record it); a damaged journal, or one from another version of the program or other settings, is refused with exit code 64", nullptr},
+        {"MODE13_CONTACT_SHEET", read_contact_sheet, "a file ending in .png", "none", "a `.png` file: a headless run that writes one picture with a frame from the middle of each of the 34 phases, at 4:3, labelled with its phase and show time", nullptr},
         {"MODE13_FAULT", read_faults, "a known machine fault", "none",
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
         {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all", "none",

@@ -22,6 +22,15 @@ std::vector<std::string> debug_list;
 
 using Lookup = std::function<const char*(const char*)>;
 
+// A video, a contact sheet and a replay are made headless; a video and a contact sheet on
+// the virtual clock, a replay on the journal's.
+void apply_output_modes(Settings& s, bool time_set) {
+    bool video = !s.record.empty() && s.record.back() != '/';
+    if (video || !s.contact_sheet.empty() || !s.replay.empty()) s.window = s.window_asked = false;
+    if ((video || !s.contact_sheet.empty()) && s.replay.empty()) s.virtual_clock = true;
+    if (s.virtual_clock && !time_set) s.time_of_day = 12 * 3600;
+}
+
 // Settings that are each valid alone but not together.
 bool check_together(const Settings& s, std::string* error) {
     // Unpaced, the virtual clock advances only by its reads, so a recording would hold a
@@ -37,6 +46,10 @@ bool check_together(const Settings& s, std::string* error) {
         return refused("MODE13_FRAME_STEP", step, "the virtual clock with a paced display");
     if (s.frame_step > 1 && !s.record.empty())
         return refused("MODE13_FRAME_STEP", step, "1 while MODE13_RECORD is set");
+    if (!s.journal.empty() && !s.replay.empty())
+        return refused("MODE13_JOURNAL", s.journal, "no journal while MODE13_REPLAY replays one");
+    if (!s.replay.empty() && !s.input_script.empty())
+        return refused("MODE13_INPUT", s.input_script, "no input script while MODE13_REPLAY replays a journal");
     if (s.refresh_hz == 0 && !s.record.empty()) {
         *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
                  " (a recording takes one picture per refresh)";
@@ -63,6 +76,7 @@ bool load(const Lookup& get, std::string* error) {
             return false;
         }
     }
+    apply_output_modes(s, get("MODE13_TIME") && *get("MODE13_TIME"));
     if (!check_together(s, error)) return false;
     current = s;
     fault_list = kinds::split_list(s.faults);

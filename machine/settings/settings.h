@@ -23,7 +23,14 @@ struct Settings {
     int cd_version = 0x0217;      // MODE13_CD_VERSION "2.23": major in the high byte, minor in the low
     std::string cd_drives = "D";  // MODE13_CD_DRIVES: the CD-ROM drive letters, in order
     std::string frame_log;        // MODE13_FRAME_LOG
-    std::string record;           // MODE13_RECORD
+    std::string record;           // MODE13_RECORD: a folder ending in '/', or a .mp4/.mkv video
+    bool record_exact = false;    // MODE13_RECORD_QUALITY: standard or exact (lossless)
+    int record_scale = 0;         // MODE13_RECORD_SCALE: 0 = 5x6 (1600 x 1200), 1 = 320 x 200
+    std::string capture_dir;      // MODE13_CAPTURE_DIR: Ctrl+F5 stills and Ctrl+F7 videos
+    std::string journal;          // MODE13_JOURNAL: write down what the show was handed
+    std::string replay;           // MODE13_REPLAY: run on a journal's readings
+    int start_phase = 0;          // MODE13_START_PHASE: 1..34, 0 = from the start
+    std::string contact_sheet;    // MODE13_CONTACT_SHEET: a PNG of one frame per phase
     std::string faults;           // MODE13_FAULT, comma-separated
     std::string debug;            // MODE13_DEBUG, comma-separated areas
 };

@@ -1,6 +1,7 @@
 // The frame log: a line per presented frame (number, ticks, show phase, hash of display
 // memory and DAC); two runs with the same settings on the virtual clock write the same log.
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,16 +41,12 @@ std::vector<LogLine> parse_log(const std::string& text) {
     return lines;
 }
 
-// 64-bit FNV-1a over display memory, then the DAC.
+// XXH3 (64 bits) of display memory followed by the DAC, in one piece.
 std::string reference_hash() {
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const uint8_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    mix(display::memory(), 320 * 200);
-    mix(display::dac(), 768);
+    std::vector<uint8_t> bytes(display::memory(), display::memory() + 320 * 200);
+    bytes.insert(bytes.end(), display::dac(), display::dac() + 768);
     char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, h);
+    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<uint64_t>(XXH3_64bits(bytes.data(), bytes.size())));
     return text;
 }
 

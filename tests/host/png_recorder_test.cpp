@@ -107,11 +107,14 @@ TEST(PngRecorder, EveryPresentedFrameIsWrittenInOrder) {
     EXPECT_FALSE(std::filesystem::exists(folder + "frames/frame-000005.png"));
 }
 
-TEST(PngRecorder, ARecordSettingThatIsNoFolderIsRefused) {
+TEST(PngRecorder, ARecordSettingThatIsNeitherFolderNorVideoIsRefused) {
+    for (const char* value : {"/tmp/show.avi", "/tmp/frames", "/tmp/show.mp4.txt"}) {
+        std::string error;
+        EXPECT_FALSE(machine::load_settings_from(std::string("MODE13_VIDEO=headless\nMODE13_RECORD=") + value, &error));
+        EXPECT_NE(error.find(std::string("MODE13_RECORD=") + value), std::string::npos) << error;
+    }
     std::string error;
-    ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_RECORD=/tmp/show.mkv", &error));
-    EXPECT_FALSE(machine::start_machine(&error));
-    EXPECT_NE(error.find("MODE13_RECORD=/tmp/show.mkv"), std::string::npos) << error;
+    EXPECT_TRUE(machine::load_settings_from("MODE13_RECORD=/tmp/show.mkv", &error)) << error;
 }
 
 }  // namespace

@@ -38,6 +38,18 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_FAULT=no-pointer,kit2d-open=3", [](auto& s) { return s.faults == "no-pointer,kit2d-open=3"; }},
         {"MODE13_DEBUG=kit3d, cdrom", [](auto&) { return machine::debug_enabled("cdrom") && !machine::debug_enabled("kit2d"); }},
         {"MODE13_REFRESH=0\nMODE13_FRAME_LOG=log.txt", [](auto& s) { return s.refresh_hz == 0; }},
+        // A video, a contact sheet and a replay run headless; the first two on the virtual clock.
+        {"MODE13_VIDEO=window\nMODE13_CLOCK=real\nMODE13_RECORD=show.mp4",
+         [](auto& s) { return !s.window && s.virtual_clock && s.record == "show.mp4" && s.time_of_day == 12 * 3600; }},
+        {"MODE13_VIDEO=window\nMODE13_CONTACT_SHEET=sheet.png", [](auto& s) { return !s.window && s.virtual_clock; }},
+        {"MODE13_VIDEO=window\nMODE13_REPLAY=run.journal", [](auto& s) { return !s.window && s.replay == "run.journal"; }},
+        {"MODE13_RECORD=frames/", [](auto& s) { return s.record == "frames/" && !s.record_exact && s.record_scale == 0; }},
+        {"MODE13_RECORD_QUALITY=exact\nMODE13_RECORD_SCALE=1", [](auto& s) { return s.record_exact && s.record_scale == 1; }},
+        {"MODE13_START_PHASE=34", [](auto& s) { return s.start_phase == 34; }},
+        {"MODE13_JOURNAL=run.journal", [](auto& s) { return s.journal == "run.journal"; }},
+        {"MODE13_CAPTURE_DIR=/tmp/shots", [](auto& s) { return s.capture_dir == "/tmp/shots/"; }},
+        {"MODE13_CAPTURE_DIR=shots", [](auto& s) { return s.capture_dir.front() == '/' && s.capture_dir.ends_with("/shots/"); }},
+        {"MODE13_SOUND=on", [](auto& s) { return s.capture_dir.ends_with("/capture/"); }},
     };
     for (const GoodCase& c : cases) {
         std::string error;
@@ -76,6 +88,9 @@ const BadCase bad_cases[] = {
     {"MODE13_FAULT", "kit2d-open=0"},
     {"MODE13_FRAME_STEP", "0"},   {"MODE13_FRAME_STEP", "101"}, {"MODE13_FRAME_STEP", "2.5"},
     {"MODE13_DEBUG", "nonsense"},
+    {"MODE13_RECORD", "show.avi"}, {"MODE13_RECORD_QUALITY", "best"}, {"MODE13_RECORD_SCALE", "2"},
+    {"MODE13_START_PHASE", "0"},  {"MODE13_START_PHASE", "35"}, {"MODE13_START_PHASE", "3x"},
+    {"MODE13_CONTACT_SHEET", "sheet.jpg"},
 };
 
 TEST(Settings, BadValuesAreRefusedNamingTheSetting) {
@@ -96,6 +111,14 @@ TEST(Settings, FrameStepNeedsThePacedVirtualClock) {
         EXPECT_FALSE(machine::load_settings_from(lines, &error)) << lines;
         EXPECT_NE(error.find("MODE13_FRAME_STEP=8 is not valid"), std::string::npos) << error;
     }
+}
+
+TEST(Settings, AJournalAndAReplayOrAScriptAndAReplayAreRefusedTogether) {
+    std::string error;
+    EXPECT_FALSE(machine::load_settings_from("MODE13_JOURNAL=a\nMODE13_REPLAY=b", &error));
+    EXPECT_NE(error.find("MODE13_JOURNAL=a is not valid"), std::string::npos) << error;
+    EXPECT_FALSE(machine::load_settings_from("MODE13_INPUT=keys\nMODE13_REPLAY=b", &error));
+    EXPECT_NE(error.find("MODE13_INPUT=keys is not valid"), std::string::npos) << error;
 }
 
 TEST(Settings, ProgramExits64OnABadSettingBeforeItStarts) {

@@ -267,6 +267,80 @@ TEST_F(Window, HostMouseMovesThePointerAndTheCursorHidesOverThePicture) {
 // Alt+Enter switches full screen on and off and is the window's own key, not the show's.
 // (Without a window manager the X server does not resize the window, so only the switch
 // itself is looked at here.)
+// Ctrl+F5, sent by the X server, writes the display as an indexed PNG with a 5:6 pixel
+// aspect into the capture folder and says where; the show sees no key.
+TEST_F(Window, CtrlF5WritesAnIndexedStillIntoTheCaptureFolder) {
+    if (host_test::run_command("python3 -c 'import zlib'").exit_code != 0) GTEST_SKIP() << "python3 is needed to read the still";
+    std::string shots = folder + "shots/";
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=1\nMODE13_SOUND=off\nMODE13_CAPTURE_DIR=" + shots);
+    draw_quadrants();
+    pump_for_a_while();
+    ASSERT_TRUE(host_test::send_key_to_window_named(screen.name, "mode13", host_test::XK_F5_symbol, true));
+    std::string still = shots + "still-0001.png";
+    std::vector<int> bytes;
+    for (int tries = 0; tries < 2000 && !std::filesystem::exists(still); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int b; (b = direct_console_input()) != -1;) bytes.push_back(b);
+    }
+    ASSERT_TRUE(std::filesystem::exists(still));
+    EXPECT_EQ(bytes, std::vector<int>{}) << "the capture key is the machine's";
+
+    auto read = host_test::run_command("python3 " PNG_READER " " + still);
+    ASSERT_EQ(read.exit_code, 0) << read.output.substr(0, 300);
+    std::istringstream lines(read.output);
+    std::string header, aspect, word, palette, pixels;
+    std::getline(lines, header);
+    std::getline(lines, aspect);
+    lines >> word >> palette >> word >> pixels;
+    EXPECT_EQ(header, "IHDR 320 200 8 3 0");
+    EXPECT_EQ(aspect, "pHYs 6 5 0") << "6 pixels per unit across, 5 down";
+    char hex[3];
+    std::string expected_palette, expected_pixels;
+    for (int i = 0; i < 768; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", widen(display::dac()[i]));
+        expected_palette += hex;
+    }
+    for (int i = 0; i < 320 * 200; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", display::memory()[i]);
+        expected_pixels += hex;
+    }
+    EXPECT_EQ(palette, expected_palette);
+    EXPECT_EQ(pixels, expected_pixels);
+}
+
+// Ctrl+F7 starts a video with the sound into the capture folder and Ctrl+F7 again ends it:
+// pictures at the display's rate, by the real clock, with a sound track.
+TEST_F(Window, CtrlF7StartsAndStopsAVideoInTheCaptureFolder) {
+    if (host_test::run_command("command -v ffprobe").exit_code != 0) GTEST_SKIP() << "ffprobe is needed to look at the video";
+    std::string shots = folder + "shots/";
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_CLOCK=real\nMODE13_SCALE=1\nMODE13_SOUND=off\n"
+                                  "MODE13_RECORD_SCALE=1\nMODE13_CAPTURE_DIR=" + shots);
+    draw_quadrants();
+    pump_for_a_while();
+    auto press_ctrl_f7 = [&] {
+        ASSERT_TRUE(host_test::send_key_to_window_named(screen.name, "mode13", host_test::XK_F7_symbol, true));
+        for (int i = 0; i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(direct_console_input(), -1) << "the capture key is the machine's";
+        }
+    };
+    press_ctrl_f7();
+    for (int f = 0; f < 70; ++f) {  // a second of frames
+        display::memory()[f] = static_cast<uint8_t>(f);
+        display::complete_frame();
+    }
+    press_ctrl_f7();
+    std::string video = shots + "video-0001.mp4";
+    ASSERT_TRUE(std::filesystem::exists(video));
+    auto streams = host_test::run_command("ffprobe -v error -show_entries stream=codec_type,width,height,avg_frame_rate "
+                                          "-of compact=nk=1 " + video);
+    EXPECT_NE(streams.output.find("video|320|200|35043/500"), std::string::npos) << streams.output;
+    EXPECT_NE(streams.output.find("audio"), std::string::npos) << streams.output;
+    auto count = host_test::run_command("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                        "stream=nb_read_frames -of default=nw=1:nk=1 " + video);
+    EXPECT_GE(std::atoi(count.output.c_str()), 60) << count.output;
+}
+
 TEST_F(Window, AltEnterTogglesFullScreen) {
     host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_SOUND=off");
     SDL_Event alt_enter{};

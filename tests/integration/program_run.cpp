@@ -53,8 +53,12 @@ ProgramResult run_binary(const char* binary, const std::vector<std::string>& arg
         {"MODE13_VIDEO", "headless"}, {"MODE13_CLOCK", "virtual"}, {"MODE13_SOUND", "off"}};
     for (const auto& [name, value] : settings) chosen[name] = value;
     std::vector<std::string> environment;
+    auto chosen_here = [&](const char* entry) {
+        const char* eq = std::strchr(entry, '=');
+        return eq && chosen.count(std::string(entry, eq)) > 0;
+    };
     for (char** entry = environ; *entry; ++entry)
-        if (!is_left_out(*entry)) environment.emplace_back(*entry);
+        if (!is_left_out(*entry) && !chosen_here(*entry)) environment.emplace_back(*entry);
     for (const auto& [name, value] : chosen) environment.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

@@ -1,0 +1,38 @@
+// Lost output ends the run with its own exit code.
+#include "dos/lost_output.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dos/host_hooks.h"
+
+namespace machine {
+
+namespace {
+bool lost = false;
+}
+
+void report_lost_output(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    lost = true;
+}
+
+bool output_was_lost() { return lost; }
+
+void reset_lost_output() { lost = false; }
+
+void end_run(int code, const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    // Closing the other outputs may find more lost output; the code stays the one given.
+    host_hooks::shut_down();
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+void end_for_lost_output(const std::string& message) {
+    lost = true;
+    end_run(exit_lost_output, message);
+}
+
+}  // namespace machine

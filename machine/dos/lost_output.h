@@ -1,0 +1,23 @@
+// Output that cannot be written (a full disk, a folder that cannot be made, a video encoder
+// that fails) is an error of the run: it is said on standard error, naming the file, and the
+// run ends with the output error code of sysexits, never with 0 over a short file.
+#pragma once
+
+#include <string>
+
+namespace machine {
+
+constexpr int exit_lost_output = 74;
+
+// Says the message; the run's exit code becomes exit_lost_output, whatever the show returns.
+void report_lost_output(const std::string& message);
+bool output_was_lost();
+// A new run starts with nothing lost.
+void reset_lost_output();
+
+// Says the message, has the host close the machine's outputs and ends the process with the code.
+[[noreturn]] void end_run(int code, const std::string& message);
+// A recording that cannot go on: nothing is gained by running the show to its end.
+[[noreturn]] void end_for_lost_output(const std::string& message);
+
+}  // namespace machine

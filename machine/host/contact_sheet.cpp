@@ -1,0 +1,181 @@
+// Collects the middle frame of each phase while the show runs and lays them out at the end.
+// The middle of a phase is known only when it ends, so the frames from the middle so far to
+// the latest are kept: about half of the phase's frames at any time.
+#include "host/contact_sheet.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "content/tiny_font.h"
+#include "dos/rtl_state.h"
+#include "dos/lost_output.h"
+#include "host/picture_conversion.h"
+#include "host/presentation.h"
+#include "devices/display.h"
+
+namespace machine::host {
+
+namespace {
+
+constexpr int phases = 34;
+constexpr int columns = 6, rows = 6;
+constexpr int cell_width = 320, picture_height = 240;  // 320 x 200 shown at 4:3
+constexpr int label_height = 22, gap = 6;
+constexpr int cell_height = picture_height + label_height;
+constexpr int sheet_width = columns * cell_width + (columns + 1) * gap;
+constexpr int sheet_height = rows * cell_height + (rows + 1) * gap;
+
+struct Frame {
+    std::vector<uint8_t> pixels, dac;
+    uint32_t ticks = 0;
+};
+
+struct PhaseFrames {
+    int phase = 0;
+    uint64_t count = 0;         // frames seen in the phase
+    uint64_t first_kept = 0;    // index of kept.front()
+    std::deque<Frame> kept;
+};
+
+std::string sheet_path;
+int hook_id = 0;
+bool collecting = false;
+PhaseFrames current;
+std::vector<Frame> middle(phases + 1);
+std::vector<bool> has_middle(phases + 1);
+
+void close_phase() {
+    if (current.phase >= 1 && current.phase <= phases && !current.kept.empty()) {
+        middle[current.phase] = std::move(current.kept.front());
+        has_middle[current.phase] = true;
+    }
+    current = PhaseFrames{};
+}
+
+void take_frame(const PresentedFrame& frame) {
+    int phase = rtl::show_phase();
+    if (phase != current.phase) {
+        close_phase();
+        current.phase = phase;
+    }
+    if (phase < 1 || phase > phases) return;
+    current.kept.push_back(Frame{std::vector<uint8_t>(frame.pixels, frame.pixels + display::width * display::height),
+                                 std::vector<uint8_t>(frame.dac, frame.dac + 768), frame.ticks});
+    ++current.count;
+    while (current.first_kept < current.count / 2) {
+        current.kept.pop_front();
+        ++current.first_kept;
+    }
+}
+
+struct Sheet {
+    std::vector<uint8_t> rgb = std::vector<uint8_t>(sheet_width * sheet_height * 3, 24);
+
+    void put(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        uint8_t* p = &rgb[(static_cast<size_t>(y) * sheet_width + x) * 3];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+    void fill(int x, int y, int w, int h, uint8_t grey) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) put(x + i, y + j, grey, grey, grey);
+    }
+    // Text at twice the font's size.
+    void text(int x, int y, const std::string& s) {
+        for (size_t n = 0; n < s.size(); ++n) {
+            const uint8_t* glyph = content::glyph_rows(s[n]);
+            for (int j = 0; j < content::glyph_height * 2; ++j)
+                for (int i = 0; i < content::glyph_width * 2; ++i)
+                    if (glyph[j / 2] & (0x10 >> (i / 2))) put(x + static_cast<int>(n) * 12 + i, y + j, 230, 230, 230);
+        }
+    }
+    // Each row of the picture shown 1.2 times as tall: output row y shows picture row y * 5 / 6.
+    void picture(int x, int y, const Frame& f) {
+        for (int j = 0; j < picture_height; ++j) {
+            const uint8_t* row = &f.pixels[static_cast<size_t>(j * 5 / 6) * display::width];
+            for (int i = 0; i < cell_width; ++i) {
+                const uint8_t* c = &f.dac[row[i] * 3];
+                put(x + i, y + j, widen_dac_component(c[0]), widen_dac_component(c[1]), widen_dac_component(c[2]));
+            }
+        }
+    }
+};
+
+std::string show_time(uint32_t ticks) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u.%02u", ticks / 6000, ticks / 100 % 60, ticks % 100);
+    return text;
+}
+
+Sheet lay_out() {
+    Sheet sheet;
+    for (int phase = 1; phase <= phases; ++phase) {
+        int x = gap + (phase - 1) % columns * (cell_width + gap);
+        int y = gap + (phase - 1) / columns * (cell_height + gap);
+        std::string label = "phase " + std::to_string(phase);
+        if (has_middle[phase]) {
+            sheet.picture(x, y, middle[phase]);
+            label += "  " + show_time(middle[phase].ticks);
+        } else {
+            sheet.fill(x, y, cell_width, picture_height, 48);
+            sheet.text(x + 40, y + picture_height / 2 - 7, "runs no frame");
+        }
+        sheet.text(x + 4, y + picture_height + 4, label);
+    }
+    return sheet;
+}
+
+bool write_rgb_png(const std::string& path, const Sheet& sheet) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, sheet_width, sheet_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < sheet_height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&sheet.rgb[static_cast<size_t>(y) * sheet_width * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+bool start_contact_sheet(const std::string& path, std::string* error) {
+    stop_contact_sheet();
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (!probe || std::fclose(probe) != 0) {
+        *error = "mode13: MODE13_CONTACT_SHEET=" + path + " cannot be written";
+        return false;
+    }
+    sheet_path = path;
+    current = PhaseFrames{};
+    middle.assign(phases + 1, Frame{});
+    has_middle.assign(phases + 1, false);
+    hook_id = add_frame_hook(take_frame);
+    collecting = true;
+    return true;
+}
+
+void stop_contact_sheet() {
+    if (!collecting) return;
+    collecting = false;
+    remove_frame_hook(hook_id);
+    close_phase();
+    if (!write_rgb_png(sheet_path, lay_out()))
+        report_lost_output("mode13: cannot write the contact sheet " + sheet_path + " (the disk may be full)");
+    middle.assign(phases + 1, Frame{});
+}
+
+}  // namespace machine::host

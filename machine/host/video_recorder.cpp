@@ -1,0 +1,159 @@
+// Turns presented frames into a constant-rate stream of pictures and sound for ffmpeg.
+#include "host/video_recorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "dos/cdrom.h"
+#include "dos/rtl_state.h"
+#include "dos/lost_output.h"
+#include "host/picture_conversion.h"
+#include "host/sound_recorder.h"
+#include "devices/display.h"
+
+namespace machine::host {
+
+namespace {
+
+constexpr int show_phases = 34;
+constexpr int picture_bytes = display::width * display::height * 3;
+constexpr auto progress_interval = std::chrono::milliseconds(250);
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool is_video_name(const std::string& path) { return ends_with(path, ".mp4") || ends_with(path, ".mkv"); }
+
+std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_hz) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.6g", refresh_hz);
+    bool mp4 = ends_with(o.path, ".mp4");
+    // Nearest neighbour 5 x 6 gives exact pixels at 4:3; at scale 1 the player stretches them.
+    std::string picture = o.scale == 1 ? "setsar=5/6" : "scale=1600:1200:flags=neighbor,setsar=1";
+    std::vector<std::string> a = {
+        "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        // Both inputs are raw and described in full here: ffmpeg need not read ahead in one of
+        // them to learn what it holds, which would leave the other waiting.
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x200", "-framerate", rate,
+        "-thread_queue_size", "64", "-i", "pipe:3",
+        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4",
+        "-map", "0:v:0", "-map", "1:a:0", "-vf", picture, "-c:v", "libx264"};
+    if (o.exact) {
+        a.insert(a.end(), {"-preset", "veryfast", "-qp", "0", "-pix_fmt", "yuv444p", "-c:a", mp4 ? "alac" : "flac"});
+    } else {
+        // yuv420p plays anywhere, browsers included.
+        a.insert(a.end(), {"-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
+    }
+    if (mp4) a.insert(a.end(), {"-movflags", "+faststart"});
+    // "file:" so that no name is taken for another protocol or an option.
+    a.push_back("file:" + o.path);
+    return a;
+}
+
+bool VideoRecorder::start(const VideoOptions& o, uint64_t from_us, std::string* error) {
+    options = o;
+    // ffmpeg finds out only once the first pictures are in: the folder is checked here.
+    std::filesystem::path folder = std::filesystem::path(o.path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code failed;
+    if (!std::filesystem::is_directory(folder, failed) || ::access(folder.c_str(), W_OK) != 0) {
+        *error = "mode13: cannot record " + o.path + ": " + folder.string() + " is no folder that can be written";
+        return false;
+    }
+    std::string program = find_ffmpeg();
+    std::string reason = "ffmpeg is not on the PATH";
+    if (program.empty() || !ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), &reason)) {
+        *error = "mode13: cannot record " + o.path + ": " + reason;
+        return false;
+    }
+    begin_at(from_us);
+    started = last_progress = std::chrono::steady_clock::now();
+    hook_id = add_frame_hook([this](const PresentedFrame& frame) { take_frame(frame); });
+    return true;
+}
+
+void VideoRecorder::begin_at(uint64_t from_us) {
+    next_refresh = display::refresh_at(from_us);
+    sound_written = sound_frame_at(display::refresh_start_us(next_refresh));
+    hold_picture(last_presented_pixels(), last_presented_dac());
+}
+
+void VideoRecorder::hold_picture(const uint8_t* pixels, const uint8_t* dac) {
+    uint8_t colours[256][3];
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) colours[i][c] = widen_dac_component(dac[i * 3 + c]);
+    picture.resize(picture_bytes);
+    uint8_t* out = picture.data();
+    for (int i = 0; i < display::width * display::height; ++i, out += 3) {
+        const uint8_t* rgb = colours[pixels[i]];
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+    }
+}
+
+bool VideoRecorder::write_refreshes_until(int64_t end) {
+    std::vector<int16_t> sound;
+    for (; next_refresh < end; ++next_refresh) {
+        uint64_t sound_end = sound_frame_at(display::refresh_start_us(next_refresh + 1));
+        sound.resize((sound_end - sound_written) * 2);
+        cdrom::read_output(sound_written, sound.data(), sound_end - sound_written);
+        sound_written = sound_end;
+        if (!ffmpeg.write(1, sound.data(), sound.size() * sizeof(int16_t)) ||
+            !ffmpeg.write(0, picture.data(), picture.size()))
+            return false;
+        ++pictures_written;
+    }
+    return true;
+}
+
+void VideoRecorder::take_frame(const PresentedFrame& frame) {
+    if (!write_refreshes_until(frame.refresh)) {
+        remove_frame_hook(hook_id);
+        hook_id = 0;
+        ffmpeg.finish();
+        end_for_lost_output("mode13: cannot record " + options.path + ": ffmpeg stopped taking the video");
+    }
+    hold_picture(frame.pixels, frame.dac);
+    if (options.progress) show_progress(false);
+}
+
+bool VideoRecorder::finish(uint64_t until_us) {
+    if (!active()) return true;
+    remove_frame_hook(hook_id);
+    hook_id = 0;
+    bool written = write_refreshes_until(display::refresh_at(until_us) + 1);
+    if (!ffmpeg.finish()) written = false;
+    if (options.progress) show_progress(true);
+    return written;
+}
+
+void VideoRecorder::show_progress(bool last) {
+    auto now = std::chrono::steady_clock::now();
+    int phase = rtl::show_phase();
+    bool terminal = ::isatty(2) != 0;
+    bool due = terminal ? now - last_progress >= progress_interval : phase != progress_phase;
+    if (!due && !last) return;
+    last_progress = now;
+    progress_phase = phase;
+    double seconds = std::chrono::duration<double>(now - started).count();
+    double shown = static_cast<double>(next_refresh) / display::refresh_rate();
+    int percent = last ? 100 : std::max(0, phase - 1) * 100 / show_phases;
+    std::fprintf(stderr, "%smode13: recording %s: phase %2d, show time %d:%02d, %3d%%, %4.0f fps%s",
+                 terminal ? "\r" : "", options.path.c_str(), phase, static_cast<int>(shown) / 60,
+                 static_cast<int>(shown) % 60, percent, seconds > 0 ? pictures_written / seconds : 0.0,
+                 terminal && !last ? "" : "\n");
+}
+
+VideoRecorder::~VideoRecorder() {
+    if (hook_id) remove_frame_hook(hook_id);
+}
+
+}  // namespace machine::host
