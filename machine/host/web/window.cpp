@@ -14,6 +14,7 @@
 #include "host/picture_conversion.h"
 #include "kit2d/display.h"
 #include "kit2d/pointer_driver.h"
+#include "platform/kit2d.h"
 
 namespace machine::host {
 
@@ -46,8 +47,9 @@ EM_JS(int, page_next_event, (double* values), {
     HEAPF64[(values >> 3) + 1] = event[2] || 0;
     return event[0];
 });
-EM_JS(void, page_present, (const uint32_t* pixels, int count), {
-    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4));
+// The picture, and where the pointer is on it (the page shows it to whoever watches or tests).
+EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y), {
+    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y);
 });
 
 }  // namespace
@@ -103,7 +105,9 @@ void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
         colour[i] = widen_dac_component(dac[i * 3]) | widen_dac_component(dac[i * 3 + 1]) << 8 |
                     widen_dac_component(dac[i * 3 + 2]) << 16 | 0xff000000u;
     for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
-    page_present(rgba, picture_pixels);
+    int x, y, held;
+    read_pointer_state(&x, &y, &held);
+    page_present(rgba, picture_pixels, x, y);
     pump_window_events();
 }
 
