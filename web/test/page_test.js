@@ -71,7 +71,7 @@ async function hiddenTabPauses(browser, page) {
   const state = await page.evaluate(() => [document.hidden, mode13page.audio ? mode13page.audio.context.state : 'none']);
   await page.bringToFront();
   await other.close();
-  await sleep(500);
+  await sleep(1000);
   const back = await stats(page);
   check('a hidden tab pauses the show and its sound', state[0] && state[1] === 'suspended' &&
         later.presented === hidden.presented && later.underruns === visible.underruns && back.presented > later.presented,
@@ -83,7 +83,8 @@ async function watchTheShow(browser, base) {
   const loaded = await stats(page);
   console.log(`figure: page ready ${readyMs} ms after navigation (program loaded ${loaded.loadMs.toFixed(0)} ms after the page script)`);
   await page.click('#start');
-  await page.waitForFunction(() => mode13page.stats.presented > 0, {timeout: 10000});
+  // Past the start-up's second and a bit without new pictures, into the first phase.
+  await page.waitForFunction(() => mode13page.stats.presented > 30, {timeout: 20000});
   await hiddenTabPauses(browser, page);
   const clicked = Date.now();
   const early = await stats(page);
@@ -98,6 +99,17 @@ async function watchTheShow(browser, base) {
   const moved = await stats(page);
   check('the page\'s mouse moves the pointer', moved.pointer[0] > before.pointer[0] && moved.pointer[1] > before.pointer[1],
         `pointer ${before.pointer} -> ${moved.pointer}`);
+
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await sleep(500);
+    return page.evaluate(() => document.fullscreenElement !== null);
+  };
+  const on = await altEnter();
+  const off = await altEnter();
+  check('Alt+Enter turns full screen on and off', on && !off, `full screen ${on}, then ${off}`);
 
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
   const shown = await page.$eval('#screen', (c) => {
@@ -118,7 +130,7 @@ async function watchTheShow(browser, base) {
   check('sound is played', audioState === 'running' && last.playedFrames > 44100,
         `AudioContext ${audioState}, ${last.playedFrames} frames played`);
   console.log(`figure: ${((last.presented - early.presented) / seconds).toFixed(1)} presented frames a second, ` +
-              `${last.underruns} sound underruns, over ${seconds.toFixed(1)} s from the click to Escape`);
+              `${last.underruns} sound underruns, over ${seconds.toFixed(1)} s watched up to Escape`);
 
   const code = await exitCode(page);
   check('Escape ends the show with exit code 0', code === 0, `exit code ${code}`);
