@@ -150,6 +150,32 @@ async function addressSettings(browser, base) {
   await page.close();
 }
 
+// A browser without Web Audio plays the show silently and says so; one without WebAssembly
+// says that it cannot run it.
+async function missingFeatures(browser, base) {
+  const silent = await browser.newPage();
+  await silent.evaluateOnNewDocument(() => { delete window.AudioWorkletNode; });
+  await silent.goto(base);
+  await silent.waitForSelector('#start:not([hidden])', {timeout: 60000});
+  await silent.click('#start');
+  await silent.waitForFunction(() => mode13page.stats.presented > 30, {timeout: 20000}).catch(() => {});
+  const shown = await stats(silent);
+  const said = await silent.$eval('#errors', (e) => e.textContent);
+  await silent.keyboard.press('Escape');
+  const code = await exitCode(silent);
+  check('without Web Audio the show plays silently and says so', shown.presented > 30 && code === 0 &&
+        said.includes('no Web Audio'), `${shown.presented} presented, exit code ${code}, "${said.trim()}"`);
+  await silent.close();
+
+  const old = await browser.newPage();
+  await old.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await old.goto(base);
+  await sleep(1000);
+  const message = await old.$eval('#message', (e) => e.textContent);
+  check('without WebAssembly the page says it cannot run', message.includes('cannot run WebAssembly'), `"${message}"`);
+  await old.close();
+}
+
 async function main() {
   const port = await freePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
@@ -165,6 +191,7 @@ async function main() {
     const base = `http://127.0.0.1:${port}/`;
     await watchTheShow(browser, base);
     await addressSettings(browser, base);
+    await missingFeatures(browser, base);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
   } finally {
