@@ -189,6 +189,7 @@ function ended(code) {
   if (document.fullscreenElement) document.exitFullscreen();
   element('cover').hidden = false;
   element('bar').hidden = true;
+  element('fullscreen').hidden = true;
   say('The show has ended (exit code ' + code + '). Reload the page to watch it again.');
 }
 
