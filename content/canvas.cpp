@@ -84,6 +84,7 @@ double dither_threshold(int x, int y) {
 }
 
 uint8_t index_pixel(int first, int last, double value, int x, int y) {
+    MODE13_CHECK(first >= 0 && first <= last && last <= 255, "colour indices %d to %d", first, last);
     double position = std::clamp(value, 0.0, 1.0) * (last - first);
     int base = int(position);
     if (position - base > dither_threshold(x, y) && base < last - first) ++base;

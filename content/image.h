@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/check.h"
+
 namespace content {
 
 struct Rgb {
@@ -23,8 +25,14 @@ struct Image {
 
     Image() = default;
     Image(int w, int h, uint8_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-    uint8_t& at(int x, int y) { return pixels[size_t(y) * width + x]; }
-    uint8_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    // A pixel off the picture would land in a neighbouring row, which no sanitizer sees.
+    uint8_t& at(int x, int y) { return pixels[index_of(x, y)]; }
+    uint8_t at(int x, int y) const { return pixels[index_of(x, y)]; }
+    size_t index_of(int x, int y) const {
+        MODE13_CHECK(x >= 0 && x < width && y >= 0 && y < height, "pixel (%d, %d) of a %d x %d picture", x, y,
+                     width, height);
+        return size_t(y) * width + x;
+    }
 };
 
 // A picture file: its pixels and the palette written with them.

@@ -11,6 +11,10 @@
 #include "catalogue.h"
 #include "contact_sheet.h"
 
+namespace {
+constexpr int exit_usage = 64;  // no folder or an unknown argument, as in sysexits
+}
+
 int main(int argc, char** argv) {
     std::string folder, sheet;
     for (int i = 1; i < argc; ++i) {
@@ -19,8 +23,11 @@ int main(int argc, char** argv) {
         else folder.clear(), i = argc;
     }
     if (folder.empty()) {
-        std::fprintf(stderr, "usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n");
-        return 2;
+        std::fprintf(stderr,
+                     "usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n"
+                     "writes every picture, palette, texture and shape of the show and its disc\n"
+                     "image into FOLDER (made if needed), and a PNG overview of them as SHEET.png\n");
+        return exit_usage;
     }
     std::error_code made;
     std::filesystem::create_directories(folder, made);  // a new folder is made, as users expect

@@ -30,7 +30,7 @@ build_one() {  # package name, cmake arguments...
   emcmake cmake -S "$work/$name-src" -B "$work/$name-build" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work/$name-configure.log" 2>&1 ||
     { cat "$work/$name-configure.log" >&2; exit 1; }
-  cmake --build "$work/$name-build" -j "$(nproc)" >/dev/null
+  cmake --build "$work/$name-build" -j "${BUILD_JOBS:-$(nproc)}" >/dev/null
   cmake --install "$work/$name-build" >/dev/null
 }
 build_one libcue -DBUILD_TESTING=OFF

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/display.h"
 #include "host/picture_conversion.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
 #include "machine.h"
+#include "settings/settings.h"
 
 namespace {
 

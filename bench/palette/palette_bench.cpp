@@ -9,7 +9,7 @@
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "dos/clock.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 #include "show/show_state.h"
 
 namespace {

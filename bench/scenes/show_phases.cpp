@@ -13,11 +13,11 @@
 #include "assets/assets.h"
 #include "cdaudio/cdaudio.h"
 #include "dos/clock.h"
-#include "host/settings.h"
 #include "machine.h"
 #include "platform/kit3d.h"
 #include "platform/rtl.h"
 #include "scenes/shape_motion.h"
+#include "settings/settings.h"
 #include "show/show.h"
 #include "show/show_state.h"
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "music/synth.h"
+#include "show/phase_marks.h"
 
 namespace content::music {
 
@@ -50,53 +51,73 @@ const std::vector<MotifNote> motif_b = {{0, 14, 2},  {2, 13, 2},  {4, 11, 4},  {
 // ---- the section table -------------------------------------------------------------------
 
 enum Drums { no_drums, pulse_only, four_floor, breakbeat, half_time, tom_roll };
-
-struct Section {
-    int mark;        // ticks after the origin where the section starts
-    Drums drums;
-    bool hats, bass, pad, arp, lead, crash;
-    int progression;  // 0: a, 1: b
-    int motif;        // 0: a, 1: b
-    double brightness;
+// The voices a section plays besides the drums, as flags.
+enum Voices : unsigned {
+    no_voices = 0,
+    hats = 1u << 0,
+    bass = 1u << 1,
+    pad = 1u << 2,
+    arp = 1u << 3,
+    lead = 1u << 4,
+    crash_cymbal = 1u << 5,  // on the section's first beat
 };
+constexpr Voices operator|(Voices a, Voices b) { return Voices(unsigned(a) | unsigned(b)); }
+enum Chords { chords_a, chords_b };  // progression_a or progression_b
+enum Tune { tune_a, tune_b };        // motif_a or motif_b
+
+// A row: where it starts, its drums, chords, tune and brightness, and the voices it plays.
+struct Section {
+    int mark;  // ticks after the origin where the section starts
+    Drums drums;
+    Chords chords;
+    Tune tune;
+    double brightness;
+    Voices voices;
+    bool plays(Voices voice) const { return (voices & voice) != 0; }
+};
+
+// The first section starts with the track, before the time origin.
+constexpr int track_start = -int(pre_roll_ticks);
+constexpr int end_of_phase(int phase) { return int(phase_marks[phase]); }
 
 // One row per change of the show: the intro's sub-phases, the stars, the wave lines, the
 // discs, the rings' approach, the textured shape, the morph, the reflective shapes, the
-// twins, the pan, the flight and the finale.
+// twins, the pan, the flight and the finale. Phase 19 is too short for a section of its own;
+// the bare numbers are the music's own changes inside the long phases 25 and 26.
 const Section sections[] = {
-    {-97, no_drums, false, false, true, false, false, false, 0, 0, 0.15},
-    {380, no_drums, true, false, true, false, false, false, 0, 0, 0.3},
-    {736, pulse_only, true, false, true, false, false, false, 0, 0, 0.45},
-    {1082, pulse_only, true, true, true, false, false, false, 0, 0, 0.6},
-    {1438, four_floor, true, true, false, false, false, true, 0, 0, 0.6},
-    {2466, four_floor, true, true, true, false, false, true, 0, 0, 0.7},
-    {3850, four_floor, true, true, true, false, true, true, 0, 0, 0.8},
-    {5910, breakbeat, true, true, false, true, false, true, 1, 0, 0.7},
-    {6260, half_time, false, true, true, true, false, false, 1, 0, 0.6},
-    {6600, breakbeat, true, true, false, true, false, true, 1, 0, 0.75},
-    {6940, half_time, true, true, true, true, false, false, 1, 0, 0.65},
-    {7290, four_floor, true, true, true, true, false, true, 0, 0, 0.8},
-    {8673, four_floor, true, true, true, false, true, true, 0, 1, 0.85},
-    {10050, breakbeat, true, true, true, true, true, true, 0, 1, 0.9},
-    {11167, tom_roll, true, true, true, true, false, true, 1, 0, 0.7},
-    {12530, half_time, true, true, true, false, false, true, 1, 0, 0.55},
-    {14161, four_floor, true, true, true, true, false, true, 0, 0, 0.75},
-    {15540, four_floor, true, true, true, true, true, true, 0, 0, 0.85},
-    {16908, breakbeat, true, true, true, false, true, true, 1, 1, 0.8},
-    {18265, four_floor, true, true, true, true, true, true, 0, 1, 0.95},
-    {19670, four_floor, true, true, true, false, true, true, 0, 0, 0.9},
-    {20886, no_drums, false, false, true, true, false, true, 1, 0, 0.35},
-    {21400, pulse_only, true, true, true, true, false, false, 1, 0, 0.5},
-    {23420, breakbeat, true, true, true, true, false, true, 1, 0, 0.8},
-    {23590, four_floor, true, true, true, true, true, true, 1, 1, 0.95},
-    {23761, four_floor, true, true, false, true, false, true, 0, 0, 0.7},
-    {25158, four_floor, true, true, true, true, false, true, 0, 0, 0.8},
-    {26540, breakbeat, true, true, true, true, true, true, 0, 0, 0.85},
-    {27895, half_time, true, true, true, true, false, true, 1, 0, 0.6},
-    {29260, breakbeat, true, true, true, true, true, true, 1, 1, 0.8},
-    {30635, four_floor, true, true, true, false, true, true, 0, 0, 0.85},
-    {32010, four_floor, true, true, true, true, true, true, 0, 1, 1.0},
-    {32720, no_drums, false, false, true, false, false, true, 0, 0, 0.5},
+    {track_start,      no_drums,   chords_a, tune_a, 0.15, pad},
+    {end_of_phase(1),  no_drums,   chords_a, tune_a, 0.3,  hats | pad},
+    {end_of_phase(2),  pulse_only, chords_a, tune_a, 0.45, hats | pad},
+    {end_of_phase(3),  pulse_only, chords_a, tune_a, 0.6,  hats | bass | pad},
+    {end_of_phase(4),  four_floor, chords_a, tune_a, 0.6,  hats | bass | crash_cymbal},
+    {end_of_phase(5),  four_floor, chords_a, tune_a, 0.7,  hats | bass | pad | crash_cymbal},
+    {end_of_phase(6),  four_floor, chords_a, tune_a, 0.8,  hats | bass | pad | lead | crash_cymbal},
+    {end_of_phase(7),  breakbeat,  chords_b, tune_a, 0.7,  hats | bass | arp | crash_cymbal},
+    {end_of_phase(8),  half_time,  chords_b, tune_a, 0.6,  bass | pad | arp},
+    {end_of_phase(9),  breakbeat,  chords_b, tune_a, 0.75, hats | bass | arp | crash_cymbal},
+    {end_of_phase(10), half_time,  chords_b, tune_a, 0.65, hats | bass | pad | arp},
+    {end_of_phase(11), four_floor, chords_a, tune_a, 0.8,  hats | bass | pad | arp | crash_cymbal},
+    {end_of_phase(12), four_floor, chords_a, tune_b, 0.85, hats | bass | pad | lead | crash_cymbal},
+    {end_of_phase(14), breakbeat,  chords_a, tune_b, 0.9,  hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(15), tom_roll,   chords_b, tune_a, 0.7,  hats | bass | pad | arp | crash_cymbal},
+    {end_of_phase(17), half_time,  chords_b, tune_a, 0.55, hats | bass | pad | crash_cymbal},
+    {end_of_phase(20), four_floor, chords_a, tune_a, 0.75, hats | bass | pad | arp | crash_cymbal},
+    {end_of_phase(21), four_floor, chords_a, tune_a, 0.85, hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(22), breakbeat,  chords_b, tune_b, 0.8,  hats | bass | pad | lead | crash_cymbal},
+    {end_of_phase(23), four_floor, chords_a, tune_b, 0.95, hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(24), four_floor, chords_a, tune_a, 0.9,  hats | bass | pad | lead | crash_cymbal},
+    {20886,            no_drums,   chords_b, tune_a, 0.35, pad | arp | crash_cymbal},
+    {21400,            pulse_only, chords_b, tune_a, 0.5,  hats | bass | pad | arp},
+    {23420,            breakbeat,  chords_b, tune_a, 0.8,  hats | bass | pad | arp | crash_cymbal},
+    {23590,            four_floor, chords_b, tune_b, 0.95, hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(26), four_floor, chords_a, tune_a, 0.7,  hats | bass | arp | crash_cymbal},
+    {end_of_phase(27), four_floor, chords_a, tune_a, 0.8,  hats | bass | pad | arp | crash_cymbal},
+    {end_of_phase(28), breakbeat,  chords_a, tune_a, 0.85, hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(29), half_time,  chords_b, tune_a, 0.6,  hats | bass | pad | arp | crash_cymbal},
+    {end_of_phase(30), breakbeat,  chords_b, tune_b, 0.8,  hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(31), four_floor, chords_a, tune_a, 0.85, hats | bass | pad | lead | crash_cymbal},
+    {end_of_phase(32), four_floor, chords_a, tune_b, 1.0,  hats | bass | pad | arp | lead | crash_cymbal},
+    {end_of_phase(33), no_drums,   chords_a, tune_a, 0.5,  pad | crash_cymbal},
 };
 constexpr int section_count = int(sizeof sections / sizeof sections[0]);
 
@@ -158,12 +179,12 @@ void drum_step(Mix& mix, const Section& s, int n, double t, uint32_t seed) {
             break;
         }
     }
-    if (s.hats && s.drums != no_drums) {
+    if (s.plays(hats) && s.drums != no_drums) {
         bool offbeat = in_bar % 4 == 2;
         if (offbeat) mix.dry.add(at, hat(true, seed + 2), 0.22, 0.3);
         else if (s.drums != pulse_only || in_bar % 2 == 0)
             mix.dry.add(at, hat(false, seed + 3), in_bar % 2 ? 0.12 : 0.2, 0.35);
-    } else if (s.hats && in_bar % 2 == 0) {
+    } else if (s.plays(hats) && in_bar % 2 == 0) {
         mix.dry.add(at, hat(false, seed + 3), 0.1, 0.35);
     }
 }
@@ -173,16 +194,16 @@ void render_section(Mix& mix, int index) {
     const double start = index == 0 ? 0.0 : mark_seconds(s.mark);
     const double end = index + 1 < section_count ? mark_seconds(sections[index + 1].mark)
                                                  : show_track_seconds;
-    const Chord* chords = s.progression ? progression_b : progression_a;
-    const std::vector<MotifNote>& motif = s.motif ? motif_b : motif_a;
+    const Chord* chords = s.chords == chords_b ? progression_b : progression_a;
+    const std::vector<MotifNote>& motif = s.tune == tune_b ? motif_b : motif_a;
     const uint32_t seed = uint32_t(index) * 131u;
 
-    if (s.crash && index > 0) {
+    if (s.plays(crash_cymbal) && index > 0) {
         mix.dry.add(frame_at(start), crash(seed), 0.3, -0.2);
         mix.room.add(frame_at(start), crash(seed + 9), 0.2, 0.3);
     }
     // A rising wash into the next section when this one runs long enough to carry it.
-    if (index + 1 < section_count && sections[index + 1].crash && end - start > 6) {
+    if (index + 1 < section_count && sections[index + 1].plays(crash_cymbal) && end - start > 6) {
         mix.room.add(frame_at(end - 1.9), riser(1.9, seed + 5), 0.22, 0);
     }
 
@@ -195,7 +216,7 @@ void render_section(Mix& mix, int index) {
         const Chord& chord = chords[bar % 4];
         drum_step(mix, s, n, t, seed + uint32_t(n) * 7u);
         // A snare roll through the last half bar leads into a section that opens with a crash.
-        const bool fill = s.drums != no_drums && index + 1 < section_count && sections[index + 1].crash &&
+        const bool fill = s.drums != no_drums && index + 1 < section_count && sections[index + 1].plays(crash_cymbal) &&
                           end - start > 6 && end - t <= 8 * step;
         if (fill) {
             double rise = 1 - (end - t) / (8 * step);
@@ -203,7 +224,7 @@ void render_section(Mix& mix, int index) {
         }
 
         double remaining = end - t;
-        if (s.bass) {
+        if (s.plays(bass)) {
             // Offbeat eighths with a root on the one, an octave up on the last sixteenth.
             bool play = in_bar % 4 == 2 || in_bar == 0 || in_bar == 15;
             if (s.drums == half_time) play = in_bar == 0 || in_bar == 6 || in_bar == 10;
@@ -213,7 +234,7 @@ void render_section(Mix& mix, int index) {
                 mix.pumped.add(frame_at(t), bass_note(note, length, s.brightness), 0.42, 0);
             }
         }
-        if (s.pad && in_bar == 0) {
+        if (s.plays(pad) && in_bar == 0) {
             double length = std::min(steps_per_bar * step, remaining);
             for (int interval : {12, 12 + chord.third, 12 + chord.fifth, 24}) {
                 std::vector<float> v = pad_note(chord.root + interval, length, s.brightness);
@@ -222,7 +243,7 @@ void render_section(Mix& mix, int index) {
                 mix.room.add(frame_at(t), v, 0.09, -pan);
             }
         }
-        if (s.arp) {
+        if (s.plays(arp)) {
             static const int pattern[8] = {0, 1, 2, 3, 2, 1, 3, 0};
             int tones[4] = {24, 24 + chord.third, 24 + chord.fifth, 36};
             int note = chord.root + tones[pattern[n % 8]];
@@ -231,7 +252,7 @@ void render_section(Mix& mix, int index) {
             mix.dry.add(frame_at(t), v, 0.2, pan);
             mix.echo.add(frame_at(t), v, 0.1, pan);
         }
-        if (s.lead) {
+        if (s.plays(lead)) {
             int position = n % (2 * steps_per_bar);
             for (const MotifNote& m : motif) {
                 if (m.at != position) continue;
@@ -311,7 +332,7 @@ AudioTrack show_music() {
     Mix mix(frame_at(show_track_seconds));
     for (int i = 0; i < section_count; ++i) render_section(mix, i);
     // The last section holds the closing chord while the show's final fade runs.
-    double fade_start = mark_seconds(32720) + 0.2;
+    double fade_start = mark_seconds(end_of_phase(33)) + 0.2;
     return master(mix, fade_start, show_track_seconds - 0.5);
 }
 

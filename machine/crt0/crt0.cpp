@@ -3,19 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "host/settings.h"
 #include "machine.h"
 #include "platform/rtl.h"
-
-namespace {
-constexpr int exit_usage = 64;  // a bad setting or input script: the usage code of sysexits
-}
+#include "settings/settings.h"
 
 int main() {
     std::string error;
-    if (!machine::load_settings(&error) || !machine::start_machine(&error)) {
+    int exit_code = machine::exit_usage;
+    if (!machine::load_settings(&error) || !machine::start_machine(&error, &exit_code)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return exit_usage;
+        return exit_code;
     }
     exit_program(program_main());
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "dos/clock.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace machine::cdrom {
 

@@ -5,7 +5,7 @@
 #include "dos/cdrom_driver.h"
 #include "dos/conventional_memory.h"
 #include "dos/real_mode.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace machine::cdrom {
 

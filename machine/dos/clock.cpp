@@ -5,8 +5,8 @@
 #include <ctime>
 #include <thread>
 
-#include "host/host_turn.h"
-#include "host/settings.h"
+#include "dos/host_turn.h"
+#include "settings/settings.h"
 
 namespace machine::clock {
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "host/input.h"
+#include "dos/host_hooks.h"
 #include "platform/dos.h"
 
 namespace machine::console {
@@ -35,6 +35,6 @@ int next_waiting_byte() {
 }  // namespace
 
 int direct_console_input() {
-    machine::host::poll_input();
+    machine::host_hooks::poll_input();
     return next_waiting_byte();
 }

@@ -4,7 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "host/settings.h"
+#include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::conventional {
 
@@ -66,6 +67,8 @@ bool allocate(uint16_t paragraphs, uint16_t* segment, uint16_t* largest) {
     });
     *largest = static_cast<uint16_t>(biggest > 0xFFFF ? 0xFFFF : biggest);
     if (refuse || !found) return false;
+    MODE13_CHECK(found >= first_free_paragraph && found + paragraphs <= limit_paragraph,
+                 "block of %u paragraphs at %#x past the limit %#x", unsigned(paragraphs), found, limit_paragraph);
     allocated[found] = paragraphs;
     *segment = static_cast<uint16_t>(found);
     return true;

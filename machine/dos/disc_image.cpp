@@ -1,5 +1,14 @@
 // The disc image reader: a CUE sheet (through the CUE library, after our own first pass)
 // and its BINARY, MOTOROLA or sound files (sound files through libsndfile).
+//
+// Sections, in the file's order:
+//   DiscSource           one file of the image, raw sectors or sound, open for reading
+//   open_source          a track's file opened by its kind, with the reason when it is not
+//   build                the table of contents from the sheet: tracks, their files and places
+//   parse_quietly        the CUE library's pass over the sheet, its own messages kept quiet
+//   Disc::track_at       which track holds a sector
+//   Disc::read_frames    audio frames from wherever the position falls
+//   load_disc            the sheet read, checked and turned into a disc
 #include "dos/disc_image.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "dos/conventional_memory.h"
 #include "dos/flat_memory.h"
 #include "dos/real_mode.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace machine::dpmi {
 

@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 
 #include "dos/clock.h"
+#include "dos/host_hooks.h"
+#include "dos/content_folder.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "machine.h"
+#include "settings/settings.h"
 
 struct RtlFile {
     std::FILE* stream;
@@ -72,7 +73,7 @@ void print_error(const char* format, ...) {
 void exit_program(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
-    machine::stop_machine();
+    machine::host_hooks::shut_down();
     std::exit(code);
 }
 
@@ -89,6 +90,7 @@ RtlFile* open_file(const char* name, const char* mode) {
     std::FILE* stream = std::fopen(name, mode);
     if (!stream) {
         file_error = errno;
+        if (file_error == ENOENT) machine::content_folder::note_missing_file(name);
         return nullptr;
     }
     ++files_open;

@@ -5,9 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "devices/display.h"
 #include "dos/rtl_state.h"
 #include "host/presentation.h"
-#include "kit2d/display.h"
 
 namespace machine::host {
 

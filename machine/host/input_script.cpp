@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "devices/pointer.h"
 #include "dos/console.h"
-#include "kit2d/pointer_driver.h"
 
 namespace machine::host {
 

@@ -4,27 +4,50 @@
 
 #include <cstdio>
 
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "host/audio.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
 #include "host/png_recorder.h"
-#include "host/settings.h"
+#include "host/presentation.h"
 #include "host/sound_recorder.h"
 #include "host/window.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
+#include "settings/settings.h"
 
 namespace machine {
 
 namespace {
+
 bool running = false;
+
+// A window asked for by name is needed: without a display the run ends at once instead of
+// playing the whole show unseen.
+bool check_window_possible(std::string* error) {
+    if (!settings().window_asked || display_available()) return true;
+    *error = "mode13: MODE13_VIDEO=window, but there is no display (DISPLAY and WAYLAND_DISPLAY "
+             "are not set); leave MODE13_VIDEO unset or say headless to run without a window";
+    return false;
 }
 
+}  // namespace
+
 bool start_machine(std::string* error) {
+    int exit_code;
+    return start_machine(error, &exit_code);
+}
+
+bool start_machine(std::string* error, int* exit_code) {
     stop_machine();
+    host::plug_in();
     const Settings& s = settings();
+    *exit_code = exit_usage;
+    if (!check_window_possible(error)) {
+        *exit_code = exit_unavailable;
+        return false;
+    }
     clock::start(s.virtual_clock);
     clock::set_read_observer(display::show_pending_palette);
     display::reset();
@@ -46,8 +69,17 @@ bool start_machine(std::string* error) {
     }
     if (s.window) {
         std::string reason;
-        if (!host::open_window(&reason))
+        if (!host::open_window(&reason)) {
+            if (s.window_asked) {
+                *error = "mode13: MODE13_VIDEO=window, but no window opens (" + reason + ")";
+                *exit_code = exit_unavailable;
+                host::stop_sound_recorder();
+                host::stop_png_recorder();
+                host::stop_frame_log();
+                return false;
+            }
             std::fprintf(stderr, "mode13: no window (%s); running headless\n", reason.c_str());
+        }
     }
     host::start_audio();
     running = true;

@@ -1,7 +1,7 @@
 // The conversion runs once per presented frame: one table of 256 colours, then one lookup a pixel.
 #include "host/picture_conversion.h"
 
-#include "kit2d/display.h"
+#include "devices/display.h"
 
 namespace machine::host {
 

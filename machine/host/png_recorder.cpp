@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "devices/display.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
-#include "kit2d/display.h"
 
 namespace machine::host {
 

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "dos/host_hooks.h"
+#include "host/input.h"
 #include "host/window.h"
+#include "machine.h"
 
 namespace machine::host {
 
@@ -21,7 +24,14 @@ bool delivering = false;
 int next_hook_id = 1;
 }  // namespace
 
+void plug_in() {
+    display::set_presenter(present_frame);
+    host_hooks::set_input_poll(poll_input);
+    host_hooks::set_shutdown(stop_machine);
+}
+
 int add_frame_hook(FrameHook hook) {
+    plug_in();
     (delivering ? hooks_added_meanwhile : hooks).push_back({next_hook_id, std::move(hook)});
     return next_hook_id++;
 }

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "devices/display.h"
+
 namespace machine::host {
 
-// One presented frame. The pointers are valid only during the hook's call.
-struct PresentedFrame {
-    const uint8_t* pixels;  // 320 x 200 colour indices, row after row
-    const uint8_t* dac;     // 256 x (red, green, blue), 6-bit
-    uint64_t number;        // 1 for the first frame presented
-    uint32_t ticks;         // the clock's hundredths at the presentation
-};
+using PresentedFrame = display::PresentedFrame;
 
 using FrameHook = std::function<void(const PresentedFrame&)>;
 
@@ -24,5 +20,10 @@ void remove_frame_hook(int id);
 // Shows the frame in the window (when open), then hands it to every hook in the order
 // they were added.
 void present_frame(const PresentedFrame& frame);
+
+// Plugs this host in where the display hands out its frames and where key and pointer reads
+// ask for input. Whatever starts a use of the host (the machine, a frame hook, the window)
+// calls it; calling it again changes nothing.
+void plug_in();
 
 }  // namespace machine::host

@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/console.h"
 #include "host/picture_conversion.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
+#include "host/presentation.h"
+#include "host/quiet_stderr.h"
+#include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::host {
 
@@ -132,6 +137,7 @@ void text_input(const char* text) {
 
 void mouse_motion(const SDL_MouseMotionEvent& event) {
     SDL_Rect picture = picture_rect_in_window();
+    MODE13_CHECK(picture.w > 0 && picture.h > 0, "picture of %d x %d in the window", picture.w, picture.h);
     pointer::host_motion(event.xrel * static_cast<double>(picture_width) / picture.w,
                          event.yrel * static_cast<double>(picture_height) / picture.h);
     if (!host.fullscreen) {
@@ -164,13 +170,44 @@ void handle(const SDL_Event& event) {
     }
 }
 
-// The largest whole scale at which the window fits the desktop, leaving room for its frame.
+// The largest whole scale at which the window fits the desktop, leaving room for its frame;
+// 0 when the desktop's size is not known.
 int desktop_scale() {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     constexpr int frame_allowance = 64;
     int scale = std::min(usable.w / picture_width, (usable.h - frame_allowance) / shown_height());
     return std::max(scale, 1);
+}
+
+// MODE13_SCALE, or the largest that fits; a scale asked for that does not fit is reduced,
+// saying so, since a window larger than the screen shows only part of the picture.
+int window_scale() {
+    int asked = settings().scale;
+    int fits = desktop_scale();
+    if (asked == 0) return fits > 0 ? fits : 2;
+    if (fits == 0 || asked <= fits) return asked;
+    std::fprintf(stderr, "mode13: MODE13_SCALE=%d does not fit the screen; using %d\n", asked, fits);
+    return fits;
+}
+
+// SDL's video on a display. Without one SDL still starts its offscreen driver, whose window
+// nobody sees: that is no window.
+bool start_video(std::string* reason) {
+    {
+        QuietStandardError quiet(debug_enabled("window"));
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            *reason = SDL_GetError();
+            return false;
+        }
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        *reason = std::string("no display to open it on; SDL offers only its ") + driver + " driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,12 +224,10 @@ void pump_window_events() {
 // ---- opening and closing -------------------------------------------------------------
 
 bool open_window(std::string* reason) {
+    plug_in();
     if (host.window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *reason = SDL_GetError();
-        return false;
-    }
-    int scale = settings().scale > 0 ? settings().scale : desktop_scale();
+    if (!start_video(reason)) return false;
+    int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     host.window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    picture_width * scale, shown_height() * scale,

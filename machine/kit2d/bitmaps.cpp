@@ -1,7 +1,7 @@
 // Bitmap and port records, and memory bitmaps with pixels of their own.
 #include "kit2d/kit_state.h"
-#include "host/settings.h"
 #include "platform/rtl.h"
+#include "settings/settings.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // clipped to its port rectangle, the destination to its port and clip rectangles, and the
 // destination's raster operation applies. A copy that covers the whole screen port
 // completes a frame of the display.
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit2d/kit_state.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ void copy_area(const Canvas& s, const Canvas& d, const Rect& source_rect, const 
     if (i1 <= i0 || j1 <= j0) return;
     int count = i1 - i0;
     if (s.pixels != d.pixels) {
-        for (int j = j0; j < j1; ++j) apply_source(d.row(dy + j) + dx + i0, s.row(sy + j) + sx + i0, count, d.raster_op);
+        for (int j = j0; j < j1; ++j) apply_source(d.span(dy + j, dx + i0, count), s.span(sy + j, sx + i0, count), count, d.raster_op);
         return;
     }
     // Within one bitmap, walk the rows so that no source row is overwritten before it is read;
@@ -33,8 +33,8 @@ void copy_area(const Canvas& s, const Canvas& d, const Rect& source_rect, const 
     bool upwards = dy > sy;
     for (int step = 0; step < j1 - j0; ++step) {
         int j = upwards ? j1 - 1 - step : j0 + step;
-        std::memcpy(line, s.row(sy + j) + sx + i0, size_t(count));
-        apply_source(d.row(dy + j) + dx + i0, line, count, d.raster_op);
+        std::memcpy(line, s.span(sy + j, sx + i0, count), size_t(count));
+        apply_source(d.span(dy + j, dx + i0, count), line, count, d.raster_op);
     }
 }
 

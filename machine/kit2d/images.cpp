@@ -45,7 +45,7 @@ void write_image(const Rect& rect, const void* image) {
     int left = rect.x0 - c.origin_x, top = rect.y0 - c.origin_y;
     Box b = intersect(Box{left, top, left + width, top + height}, Box{c.x0, c.y0, c.x1, c.y1});
     for (int y = b.y0; y < b.y1; ++y)
-        apply_source(c.row(y) + b.x0, rows + long(y - top) * header.row_bytes + (b.x0 - left), b.x1 - b.x0,
+        apply_source(c.span(y, b.x0, b.x1 - b.x0), rows + long(y - top) * header.row_bytes + (b.x0 - left), b.x1 - b.x0,
                      c.raster_op);
 }
 
@@ -63,6 +63,6 @@ void read_image(const Rect& rect, void* image) {
     int left = rect.x0 - c.origin_x, top = rect.y0 - c.origin_y;
     Box b = intersect(Box{left, top, left + s.width, top + s.height}, Box{c.x0, c.y0, c.x1, c.y1});
     for (int y = b.y0; y < b.y1; ++y)
-        std::memcpy(rows + long(y - top) * s.row_bytes + s.parity + (b.x0 - left), c.row(y) + b.x0,
+        std::memcpy(rows + long(y - top) * s.row_bytes + s.parity + (b.x0 - left), c.span(y, b.x0, b.x1 - b.x0),
                     size_t(b.x1 - b.x0));
 }

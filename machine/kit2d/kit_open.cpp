@@ -1,7 +1,7 @@
 // Opening and closing the 2D kit on the display, and the memory operations it is handed.
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit2d/kit_state.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // current port onto its bitmap's pixels (clip bounds and raster operation).
 #pragma once
 
+#include "platform/check.h"
 #include "platform/kit2d.h"
 
 #include <cstddef>
@@ -53,7 +54,20 @@ struct Canvas {
     int x0, y0, x1, y1;
     int raster_op;
     uint8_t pen_colour, background_colour;
-    uint8_t* row(int y) const { return pixels + long(y) * pitch; }
+    // The pixels of a run of count pixels along row y from column x; the run must lie in
+    // the drawable area (nothing is drawn of a run of count <= 0).
+    uint8_t* span(int y, int x, int count) const {
+        MODE13_CHECK(count <= 0 || (y >= y0 && y < y1 && x >= x0 && x + count <= x1),
+                     "run of %d from (%d, %d) outside [%d, %d) x [%d, %d)", count, x, y, x0, x1, y0, y1);
+        return pixels + long(y) * pitch + x;
+    }
+    // The same for a run of count pixels down column x from row y.
+    uint8_t* column(int x, int y, int count) const {
+        MODE13_CHECK(count <= 0 || (x >= x0 && x < x1 && y >= y0 && y + count <= y1),
+                     "column run of %d from (%d, %d) outside [%d, %d) x [%d, %d)", count, x, y, x0, x1, y0,
+                     y1);
+        return pixels + long(y) * pitch + x;
+    }
 };
 // False when there is nothing to draw on (no current port, no bitmap, empty clip).
 bool current_canvas(Canvas* canvas);

@@ -22,6 +22,6 @@ void fill_oval(const Rect& rect) {
         int i0 = int(std::ceil((width - 1 - reach) / 2.0));
         int i1 = width - 1 - i0;  // the mirror of i0
         int x0 = std::max(left + i0, c.x0), x1 = std::min(left + i1 + 1, c.x1);
-        apply_colour(c.row(y) + x0, x1 - x0, c.pen_colour, c.raster_op);
+        apply_colour(c.span(y, x0, x1 - x0), x1 - x0, c.pen_colour, c.raster_op);
     }
 }

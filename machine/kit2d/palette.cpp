@@ -1,7 +1,7 @@
 // Palette ranges between the show's 16-bit PaletteEntry values and the DAC's 6-bit colours.
 // Writing keeps each component's top 6 bits; reading gives the 6-bit value in the top bits
 // (c6 << 10), so a range read and written back leaves the DAC as it was.
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit2d/kit_state.h"
 
 namespace {

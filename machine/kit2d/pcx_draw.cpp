@@ -4,6 +4,7 @@
 // A picture that does not decode whole draws nothing.
 #include "kit2d/kit_state.h"
 #include "kit2d/pcx.h"
+#include "platform/check.h"
 #include "platform/rtl.h"
 
 #include <cstdio>
@@ -23,19 +24,23 @@ void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offs
     shown = intersect(shown, Box{c.x0, c.y0, c.x1, c.y1});
     if (shown.empty()) return;
     if (c.raster_op == raster_invert) {
-        for (int y = shown.y0; y < shown.y1; ++y) apply_colour(c.row(y) + shown.x0, shown.x1 - shown.x0, 0, raster_invert);
+        for (int y = shown.y0; y < shown.y1; ++y) apply_colour(c.span(y, shown.x0, shown.x1 - shown.x0), shown.x1 - shown.x0, 0, raster_invert);
         return;
     }
     uint8_t* row = kit_scratch(size_t(info.bytes_per_line) + size_t(info.width));
     if (!row) return;
     uint8_t* indices = row + info.bytes_per_line;
+    // The run taken from a row of indices lies inside the picture's width (the scratch
+    // buffer around it is larger, so no sanitizer would see a run past it).
+    MODE13_CHECK(shown.x0 >= left && shown.x1 <= left + info.width, "columns %d to %d of a picture at %d, %d wide",
+                 shown.x0, shown.x1, left, info.width);
     PcxRowReader reader = first_row(data, length, info);
     for (int j = 0; top + j < shown.y1; ++j) {
         bool wanted = top + j >= shown.y0;
         read_row(&reader, wanted ? row : nullptr);
         if (!wanted) continue;
         row_to_indices(info, row, indices);
-        apply_source(c.row(top + j) + shown.x0, indices + (shown.x0 - left), shown.x1 - shown.x0, c.raster_op);
+        apply_source(c.span(top + j, shown.x0, shown.x1 - shown.x0), indices + (shown.x0 - left), shown.x1 - shown.x0, c.raster_op);
     }
 }
 

@@ -28,12 +28,11 @@ void fill_one_polygon(const Canvas& c, const Point* points, int count, double* c
             crossings[found++] = ax + (centre - ay) * (bx - ax) / (by - ay);
         }
         std::sort(crossings, crossings + found);
-        uint8_t* row = c.row(y);
         for (int k = 0; k + 1 < found; k += 2) {
             // Pixels whose centres x + 0.5 lie in [left, right).
             double left = std::ceil(crossings[k] - 0.5), right = std::ceil(crossings[k + 1] - 0.5);
             int x0 = int(std::max<double>(left, c.x0)), x1 = int(std::min<double>(right, c.x1));
-            apply_colour(row + x0, x1 - x0, c.pen_colour, c.raster_op);
+            apply_colour(c.span(y, x0, x1 - x0), x1 - x0, c.pen_colour, c.raster_op);
         }
     }
 }

@@ -74,7 +74,6 @@ void draw_through_mask(const Canvas& c, const Box& box, const Segments& segments
         });
     for (int y = box.y0; y < box.y1; ++y) {
         const uint8_t* marks = mask + long(y - box.y0) * width;
-        uint8_t* row = c.row(y) + box.x0;
         for (int x = 0; x < width;) {
             if (!marks[x]) {
                 ++x;
@@ -82,7 +81,7 @@ void draw_through_mask(const Canvas& c, const Box& box, const Segments& segments
             }
             int run = x;
             while (run < width && marks[run]) ++run;
-            apply_colour(row + x, run - x, c.pen_colour, c.raster_op);
+            apply_colour(c.span(y, box.x0 + x, run - x), run - x, c.pen_colour, c.raster_op);
             x = run;
         }
     }
@@ -180,7 +179,7 @@ void draw_column(const Canvas& c, int column, Run* runs, int count) {
     for (int i = 0; i < count;) {
         int y0 = runs[i].y0, y1 = runs[i].y1;
         for (++i; i < count && runs[i].y0 <= y1; ++i) y1 = std::max(y1, runs[i].y1);
-        apply_colour_down(c.row(y0) + column, c.pitch, y1 - y0, c.pen_colour, c.raster_op);
+        apply_colour_down(c.column(column, y0, y1 - y0), c.pitch, y1 - y0, c.pen_colour, c.raster_op);
     }
 }
 

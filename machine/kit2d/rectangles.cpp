@@ -57,7 +57,7 @@ void erase_rectangle(const Rect& rect) {
     Canvas c;
     if (!current_canvas(&c)) return;
     Box b = clipped(c, rect);
-    for (int y = b.y0; y < b.y1; ++y) apply_colour(c.row(y) + b.x0, b.x1 - b.x0, c.background_colour, raster_replace);
+    for (int y = b.y0; y < b.y1; ++y) apply_colour(c.span(y, b.x0, b.x1 - b.x0), b.x1 - b.x0, c.background_colour, raster_replace);
 }
 
 // The pattern grid is anchored to the port's top-left pixel, whatever the origin.
@@ -76,7 +76,7 @@ int fill_rectangle_with_pattern(const Rect& rect, int pattern) {
     const int width = b.x1 - b.x0;
     for (int y = b.y0; y < b.y1; ++y) {
         const uint64_t pixels = rows[y & 7];
-        uint8_t* row = c.row(y) + b.x0;
+        uint8_t* row = c.span(y, b.x0, width);
         int x = 0;
         for (; x + 8 <= width; x += 8) std::memcpy(row + x, &pixels, 8);
         std::memcpy(row + x, &pixels, size_t(width - x));

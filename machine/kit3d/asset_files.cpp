@@ -1,8 +1,8 @@
 // Bare-name checks, whole-file reads through the run-time library and refusal reports.
 #include "kit3d/asset_files.h"
 
-#include "host/settings.h"
 #include "platform/rtl.h"
+#include "settings/settings.h"
 
 namespace machine::kit3d {
 

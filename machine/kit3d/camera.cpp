@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/settings.h"
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"
+#include "settings/settings.h"
 
 using namespace machine::kit3d;
 

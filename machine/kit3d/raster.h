@@ -3,12 +3,20 @@
 // Coverage is exact: vertices are snapped to 1/16 pixel and a pixel is drawn when its centre
 // lies inside the triangle, or on a top or left edge. Attributes (1/depth, u/depth, v/depth,
 // light level) are planes over the screen. The fast rasterizer walks spans with fixed-point
-// steps (light in 16.16, texture coordinates in fractions of a turn) and a perspective divide
-// every 16 pixels, or, for a triangle whose depth varies so little that a straight
-// interpolation of the texture stays within 1/8 texel of the true one, none; the reference
-// one tests and computes every pixel on its own, as the check of the fast one.
+// steps and a perspective divide every 16 pixels, or none for a triangle whose depth varies so
+// little that a straight interpolation of the texture stays within 1/8 texel of the true one;
+// the reference one tests and computes every pixel on its own, from its own set-up, as the
+// check of the fast one.
+//
+// Texture coordinates are turns: 1.0 is once across the texture, and only the place within a
+// turn picks the texel, so that coordinates outside 0..1 repeat the texture. The fast
+// rasterizer holds them in two fixed formats:
+//   16.16 turns: whole turns in the upper 16 bits, the place within one in the lower 16;
+//   0.32 turns:  the place within one turn only, in all 32 bits (wraps as the turn does).
+// Light levels are 16.16 too: the colour map's row in the upper half.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace machine::kit3d {
@@ -16,7 +24,7 @@ namespace machine::kit3d {
 struct RasterVertex {
     float x = 0, y = 0;         // pixels; pixel (i, j) covers [i, i+1) x [j, j+1)
     float inverse_depth = 0;    // 1 / distance in front of the camera
-    float u = 0, v = 0;         // texture coordinates, 1.0 = once across
+    float u = 0, v = 0;         // turns
     float light = 0;            // colour-map level, 0 .. light_levels
 };
 
@@ -49,27 +57,12 @@ void draw_line(const RasterTarget& target, const RasterSurface& surface, const R
                const RasterVertex& b);
 void draw_point(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& p);
 
-// ---- shared by the two triangle rasterizers --------------------------------------------
-
-struct TriangleSetup {
-    int64_t X[3], Y[3];  // snapped, 1/16 pixel, counter-clockwise in the sense E >= 0 inside
-    int row_first = 0, row_last = -1;  // rows that may hold pixels, clipped
-    int column_first = 0, column_last = -1;
-    // Plane of each attribute: value = base + dx * (x - x0) + dy * (y - y0), at pixel centres.
-    float x0 = 0, y0 = 0;
-    // inverse_depth, u_over_depth, v_over_depth, light, then u and v themselves (and two
-    // spare slots, so that the planes are worked out four at a time)
-    float base[8], ddx[8], ddy[8];
-    float u_extent = 0, v_extent = 0;          // texture turns the triangle spans
-    float nearest = 0, farthest = 0;           // largest and smallest inverse depth
-    // Whether the light plane gives back each vertex's level to within a quarter, so that it
-    // stays inside the colour map over the triangle (a sliver's plane may not).
-    bool light_plane_holds = false;
-};
-
-// False when the triangle has no area or lies outside the clip rectangle.
-bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* setup);
-// Whether the centre of pixel (px, py) is covered.
-bool covers(const TriangleSetup& setup, int px, int py);
+// Grows the target's touched rectangle (if it keeps one) to hold x0..x1, y0..y1 (exclusive):
+// every depth written must lie inside it, or the next frame's clear misses it.
+inline void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {
+    if (!target.touched) return;
+    int* t = target.touched;
+    t[0] = std::min(t[0], x0), t[1] = std::min(t[1], y0), t[2] = std::max(t[2], x1), t[3] = std::max(t[3], y1);
+}
 
 }  // namespace machine::kit3d

@@ -1,33 +1,31 @@
 // Rendering a scene into the camera being updated: shapes to camera space, lighting, back
 // faces, clipping to the near plane and a guard band, projection, then the rasterizer.
+//
+// Sections:
+//   Frame, Projection   what a frame draws with, and camera space to the screen
+//   VertexState, Scratch  what is worked out per vertex, and room reused frame to frame
+//   polygon_normal      a polygon's facing, for back faces and facet light
+//   draw_polygon        points, lines or a fan of triangles
+//   render_shape        one shape: transform, cull, light, clip, project and draw
+//   render_tree         a shape and its children, each in its parent's frame
+//   render_scene        the frame set up from the camera, every shape of the scene drawn
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "check.h"
+#include "kit3d/clipping.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"
+#include "kit3d/lighting.h"
 #include "kit3d/raster.h"
+#include "kit3d/vectors.h"
 
 namespace machine::kit3d {
 
 namespace {
 
-// Light that reaches every surface whatever the scene's lights.
-constexpr float ambient_light = 0.35f;
-// Polygons are clipped to this many view windows around the view, so that the rasterizer only
-// sees coordinates of a few thousand pixels.
-constexpr float guard_band = 8.0f;
 constexpr int deepest_tree = 256;
-
-struct SceneLight {
-    Vec3 position;  // camera space
-    float brightness;
-};
-
-struct ClipVertex {
-    Vec3 p;  // camera space
-    float u, v, intensity;
-};
 
 struct Frame {
     CameraData* camera;
@@ -35,105 +33,6 @@ struct Frame {
     std::vector<SceneLight> lights;
     Mat view;
 };
-
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-// The factor that makes a vector of unit length (1 for one of no length), by a select rather
-// than a branch, so that loops over many points can run several at a time.
-float unit_scale(Vec3 a) {
-    float length = std::sqrt(dot(a, a));
-    return length > 0 ? 1.0f / length : 1.0f;  // one division, not three
-}
-Vec3 scaled(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-Vec3 normalised(Vec3 a) { return scaled(a, unit_scale(a)); }
-
-// The light a surface point receives, apart from its material: the diffuse and the specular
-// sums over the scene's lights.
-struct Received {
-    float diffuse = 0, specular = 0;
-};
-
-// One light's share at a point p of unit normal n, seen along the unit vector to_eye. It is
-// worked out whichever way the surface faces the light and kept only where it faces it (which
-// way that is changes from vertex to vertex, so it is no branch); as the brightness is finite,
-// what the light does not reach gets +-0.
-Received share_of(const SceneLight& light, Vec3 p, Vec3 n, Vec3 to_eye) {
-    Vec3 l = normalised(sub(light.position, p));
-    float diffuse = dot(n, l);
-    const bool lit = !(diffuse <= 0);
-    Vec3 reflected{2 * diffuse * n.x - l.x, 2 * diffuse * n.y - l.y, 2 * diffuse * n.z - l.z};
-    float s = dot(reflected, to_eye);
-    // The highlight's sharpness: the 16th power, by squaring.
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    float highlight = lit && s > 0 ? s8 : 0.0f;
-    return {light.brightness * (lit ? diffuse : 0.0f), light.brightness * highlight * highlight};
-}
-
-Received light_at(const Frame& frame, Vec3 p, Vec3 n) {
-    Received r;
-    Vec3 to_eye = normalised({-p.x, -p.y, -p.z});
-    for (const SceneLight& light : frame.lights) {
-        Received share = share_of(light, p, n, to_eye);
-        r.diffuse += share.diffuse;
-        r.specular += share.specular;
-    }
-    return r;
-}
-
-// Points lit by vertex, side by side: their places and normals (not yet of unit length) in,
-// their sums out.
-struct LitPoints {
-    std::vector<int32_t> vertex;  // which vertex of the shape each is
-    std::vector<float> x, y, z, normal_x, normal_y, normal_z, eye_x, eye_y, eye_z, diffuse, specular;
-    void resize(size_t n) {
-        vertex.resize(n);
-        for (std::vector<float>* v : {&x, &y, &z, &normal_x, &normal_y, &normal_z, &eye_x, &eye_y, &eye_z, &diffuse, &specular})
-            v->resize(n);
-    }
-};
-
-// light_at for many points at once, in loops that the compiler runs several points at a time
-// (one point's roots and divisions wait on each other; several points' do not), through the
-// same functions, so that the sums are the same to the bit. The arrays are parameters so that
-// the compiler knows that they do not overlap.
-void start_lit_points(size_t count, const float* __restrict px, const float* __restrict py, const float* __restrict pz,
-                      float* __restrict nx, float* __restrict ny, float* __restrict nz, float* __restrict ex,
-                      float* __restrict ey, float* __restrict ez, float* __restrict diffuse_sum,
-                      float* __restrict specular_sum) {
-    for (size_t i = 0; i < count; ++i) {
-        Vec3 n = normalised({nx[i], ny[i], nz[i]});
-        nx[i] = n.x, ny[i] = n.y, nz[i] = n.z;
-        Vec3 to_eye = normalised({-px[i], -py[i], -pz[i]});
-        ex[i] = to_eye.x, ey[i] = to_eye.y, ez[i] = to_eye.z;
-        diffuse_sum[i] = 0;
-        specular_sum[i] = 0;
-    }
-}
-
-void add_light_to_points(size_t count, const SceneLight light, const float* __restrict px, const float* __restrict py,
-                         const float* __restrict pz, const float* __restrict nx, const float* __restrict ny,
-                         const float* __restrict nz, const float* __restrict ex, const float* __restrict ey,
-                         const float* __restrict ez, float* __restrict diffuse_sum, float* __restrict specular_sum) {
-    for (size_t i = 0; i < count; ++i) {
-        Received share = share_of(light, {px[i], py[i], pz[i]}, {nx[i], ny[i], nz[i]}, {ex[i], ey[i], ez[i]});
-        diffuse_sum[i] += share.diffuse;
-        specular_sum[i] += share.specular;
-    }
-}
-
-void light_points(const Frame& frame, size_t count, LitPoints& p) {
-    start_lit_points(count, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
-                     p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
-                     p.specular.data());
-    for (const SceneLight& light : frame.lights)
-        add_light_to_points(count, light, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
-                            p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
-                            p.specular.data());
-}
-
-float intensity_of(const Material& m, const Received& r) {
-    return m.ambient * ambient_light + m.diffuse * r.diffuse + m.specular * r.specular;
-}
 
 // The camera's projection, with the view window's divisions done once a frame.
 struct Projection {
@@ -146,6 +45,7 @@ struct Projection {
 };
 
 RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intensity) {
+    MODE13_CHECK(-p.z > 0, "projecting a point at depth %g", double(-p.z));  // only what the near plane keeps
     float inverse = 1.0f / -p.z;
     RasterVertex r;
     r.x = c.centre_x + p.x * inverse * c.scale_x;
@@ -155,47 +55,6 @@ RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intens
     r.v = v;
     r.light = intensity * full_light_level;
     return r;
-}
-
-// Signed distance of a point inside the plane: the near plane and the four guard planes.
-float plane_distance(const CameraData& c, int plane, Vec3 p) {
-    float depth = -p.z;
-    switch (plane) {
-        case 0: return depth - c.near_clip;
-        case 1: return guard_band * c.half_width * depth - p.x;
-        case 2: return guard_band * c.half_width * depth + p.x;
-        case 3: return guard_band * c.half_height * depth - p.y;
-        default: return guard_band * c.half_height * depth + p.y;
-    }
-}
-
-// In front of the near plane and inside the guard band: inside all five.
-bool inside_view(const CameraData& c, Vec3 p) {
-    return plane_distance(c, 0, p) >= 0 && plane_distance(c, 1, p) >= 0 && plane_distance(c, 2, p) >= 0 &&
-           plane_distance(c, 3, p) >= 0 && plane_distance(c, 4, p) >= 0;
-}
-
-void clip_polygon(const CameraData& c, std::vector<ClipVertex>* polygon, std::vector<ClipVertex>* scratch) {
-    for (int plane = 0; plane < 5 && !polygon->empty(); ++plane) {
-        scratch->clear();
-        size_t n = polygon->size();
-        for (size_t i = 0; i < n; ++i) {
-            const ClipVertex& a = (*polygon)[i];
-            const ClipVertex& b = (*polygon)[(i + 1) % n];
-            float da = plane_distance(c, plane, a.p), db = plane_distance(c, plane, b.p);
-            if (da >= 0) scratch->push_back(a);
-            if ((da >= 0) != (db >= 0)) {
-                float t = da / (da - db);
-                ClipVertex m;
-                m.p = {a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t, a.p.z + (b.p.z - a.p.z) * t};
-                m.u = a.u + (b.u - a.u) * t;
-                m.v = a.v + (b.v - a.v) * t;
-                m.intensity = a.intensity + (b.intensity - a.intensity) * t;
-                scratch->push_back(m);
-            }
-        }
-        std::swap(*polygon, *scratch);
-    }
 }
 
 // A vertex of the shape being drawn, as the polygons drawn need it: its place on the screen
@@ -346,7 +205,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             ++lit_count;
         }
     }
-    light_points(frame, lit_count, lit);
+    light_points(frame.lights, lit_count, lit);
     for (size_t i = 0; i < lit_count; ++i) vertices[lit.vertex[i]].received = {lit.diffuse[i], lit.specular[i]};
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
@@ -371,7 +230,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             }
             Vec3 unit = normalised(polygon_normal(points, index, polygon.count));
             if (!front) unit = {-unit.x, -unit.y, -unit.z};
-            facet_intensity = intensity_of(m, light_at(frame, centre, unit));
+            facet_intensity = intensity_of(m, light_at(frame.lights, centre, unit));
         }
         auto vertex_intensity = [&](int vertex) {
             return by_facet ? facet_intensity : intensity_of(m, vertices[vertex].received);

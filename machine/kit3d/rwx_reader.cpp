@@ -1,5 +1,14 @@
 // The shape script reader: one statement per line, executed against a small state machine
 // of clumps, transforms and materials.
+//
+// Sections:
+//   ClumpState          a clump being read: its transform and material in force
+//   Reader::run         the script's lines in order, protos set aside by name
+//   Reader::finish      every clump and saved state closed
+//   Reader helpers      numbers, polygons and the reason of a refusal
+//   Reader::statement   one statement of the subset, keyword by keyword
+//   split_lines         the text as lines of words, comments removed
+//   parse_shape_script  size and text checked, then the reader run
 #include "kit3d/rwx_reader.h"
 
 #include <cctype>

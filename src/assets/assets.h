@@ -37,10 +37,13 @@ extern Rect picture_rect;       // (0, 0, 324, 200)
 
 // A random integer from 0 to n - 1; seeds the generator on the first call.
 int random_below(int n);
-// Draws random_below(n) until the value differs from excluded (n >= 2).
+// Draws random_below(n) until the value differs from excluded; n is at least 2.
 int random_below_except(int n, int excluded);
 
 void load_shapes_and_textures();
+// Every polygon's ambient, diffuse and specular reflectance, each as one pass over all
+// polygons; the loader and the timeline both set them so.
+void set_reflectances(Shape shape, double ambient, double diffuse, double specular);
 void load_pictures();
 void create_flight_spline();
 void load_animation_frame(WholeFile* bank, int slot, const char* name);

@@ -14,13 +14,13 @@ const char* const texture3_files[6] = {"machinrw.bmp", "rtexan10.bmp", "bumptext
 const char* const shape2_files[3] = {"spikball.rwx", "ravspik1.rwx", "ravspik2.rwx"};
 const char* const shape4_files[3] = {"hexlog1.rwx", "hexlog2.rwx", "hexlog3.rwx"};
 
+}  // namespace
+
 void set_reflectances(Shape shape, double ambient, double diffuse, double specular) {
     for_each_polygon(shape, PolygonOperation::set_ambient, to_fixed(ambient));
     for_each_polygon(shape, PolygonOperation::set_diffuse, to_fixed(diffuse));
     for_each_polygon(shape, PolygonOperation::set_specular, to_fixed(specular));
 }
-
-}  // namespace
 
 void create_flight_spline() {
     const FixedReal points[4][3] = {

@@ -14,6 +14,7 @@
 
 #include "assets/assets.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "show/show_state.h"
 
 // ---- state ---------------------------------------------------------------------------
@@ -43,6 +44,7 @@ float add_fraction(float value, double step) {
 int rotated_index(int i, float offset) {
     int j = i + static_cast<int>(offset);
     if (j > 255) j = (j - 1) % 255 + 1;
+    MODE13_CHECK(j >= 0 && j <= 255, "palette index %d for entry %d at offset %g", j, i, double(offset));
     return j;
 }
 

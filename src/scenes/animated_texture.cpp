@@ -8,6 +8,7 @@
 #include "assets/fixed_real.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "platform/kit3d.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
@@ -75,6 +76,7 @@ void animation_background_draw() {
         advance_texture_frame(texture_table[4]);
         int frame = get_texture_frame(texture_table[4]);
         if (frame >= 0 && frame < backdrop_pictures) backdrop_frame = frame;
+        MODE13_CHECK(backdrop_frame >= 0 && backdrop_frame < backdrop_pictures, "backdrop %d", int(backdrop_frame));
         const uint8_t* picture = texture_backdrops[backdrop_frame];
         if (picture && camera_raster) std::memcpy(camera_raster, picture + header_bytes, picture_bytes);
         mark_whole_camera();

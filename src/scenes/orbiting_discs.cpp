@@ -3,6 +3,7 @@
 // The circle turns at the mouse's speed while its radius sweeps from 100 through 0 to -100.
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "platform/kit2d.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
@@ -47,6 +48,7 @@ void orbiting_discs_frame() {
 
     int dx[3], dy[3];
     for (int k = 0; k < 3; ++k) {
+        MODE13_CHECK(angles[k] >= 0 && angles[k] < 432, "disc %d at table step %d", k, int(angles[k]));
         dx[k] = static_cast<int>(disc_orbit_radius * sine_table[angles[k]]);
         dy[k] = static_cast<int>(disc_orbit_radius * cosine_table[angles[k]]);
     }

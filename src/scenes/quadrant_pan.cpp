@@ -4,6 +4,7 @@
 #include "assets/assets.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "platform/kit2d.h"
 #include "platform/rtl.h"
 #include "scenes/scene_frame.h"
@@ -81,6 +82,7 @@ void quadrant_pan_frame() {
     turn();
     int a = 0, b = 0;
     if (pan_variant != 2) {
+        MODE13_CHECK(pan_angle >= 0 && pan_angle < 432, "pan at table step %d", int(pan_angle));
         a = static_cast<int>(pan_radius * sine_table[pan_angle]);
         b = static_cast<int>(pan_radius * cosine_table[pan_angle]);
     }

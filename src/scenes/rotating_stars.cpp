@@ -4,6 +4,7 @@
 // centre, then pulse towards random sizes.
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "platform/kit2d.h"
 #include "platform/rtl.h"
 #include "scenes/scene_frame.h"
@@ -62,6 +63,7 @@ void place_outer_star() {
     for (int i = 0; i < star_points; ++i) {
         float radius = radius_of_point(i);
         int j = point_spacing * i + star_turn;
+        MODE13_CHECK(j >= 0 && j < 432, "outer star point %d at table step %d", i, j);
         point_list_a[i].x = truncated(radius * sine_table[j] + 160.0f);
         point_list_a[i].y = truncated(radius * cosine_table[j] + 100.0f);
     }
@@ -73,6 +75,7 @@ void place_inner_star(double scale, bool against) {
     for (int i = 0; i < star_points; ++i) {
         double radius = radius_of_point(i) * scale;
         int j = against ? point_spacing * (i + 2) - star_turn : point_spacing * i + star_turn;
+        MODE13_CHECK(j >= 0 && j < 432, "inner star point %d at table step %d", i, j);
         point_list_b[i].x = truncated(radius * sine_table[j] + 160.0);
         point_list_b[i].y = truncated(radius * cosine_table[j] + 100.0);
     }

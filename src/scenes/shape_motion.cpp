@@ -7,6 +7,7 @@
 
 #include "assets/assets.h"
 #include "assets/fixed_real.h"
+#include "platform/check.h"
 #include "show/frame_input.h"
 #include "show/show_state.h"
 
@@ -42,6 +43,7 @@ void rotate_into_joint(Shape shape, Matrix matrix, FixedReal ax, FixedReal ay, f
 }  // namespace
 
 void style_shape(Shape shape, int texture_index) {
+    MODE13_CHECK(texture_index >= 0 && texture_index < 5, "texture %d", texture_index);
     Texture texture = texture_table[texture_index];
     set_texture_frame_step(texture, 0);
 

@@ -4,6 +4,7 @@
 // slide up through them.
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "platform/check.h"
 #include "platform/kit2d.h"
 #include "scenes/scene_frame.h"
 #include "scenes/scenes.h"
@@ -53,6 +54,7 @@ void shape_wave() {
         int j = point_spacing * i + wave_phase;
         if (j > wrap_steps) j -= wrap_steps;
         if (j < 0) j += wrap_steps;
+        MODE13_CHECK(j >= 0 && j < 432, "wave point %d at table step %d", i, j);
         int16_t y = static_cast<int16_t>(static_cast<int>(wave_amplitude * sine_table[j]));
         point_list_b[i].y = y;
         point_list_b[i + 20].y = y;

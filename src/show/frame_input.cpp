@@ -5,6 +5,7 @@
 
 #include "assets/assets.h"
 #include "display/palette_effects.h"
+#include "platform/check.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
 #include "platform/rtl.h"
@@ -87,6 +88,7 @@ void pick_other_pan_palette() {
         n = static_cast<int>(next_random() * (1.0 / 32768.0) * 4.0);
     } while (n == pan_palette_choice);
     pan_palette_choice = n;
+    MODE13_CHECK(n >= 0 && n < 4, "pan palette %d", n);
     std::memcpy(output_palette, pan_palettes[n], sizeof output_palette);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/rtl.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"
+#include "show/phase_marks.h"
 #include "show/show.h"
 #include "show/show_state.h"
 
@@ -39,9 +40,6 @@ void run_open_phase(int phase, void (*frame)()) {
 }
 
 // ---- pre-roll and intro sub-phases ---------------------------------------------------
-
-constexpr uint32_t pre_roll_ticks = 97;
-constexpr uint32_t intro_wait_ticks = 20;
 
 void run_pre_roll() {
     resume_playback(0);
@@ -112,9 +110,7 @@ void transition_t2() {
 
 void transition_t3() {
     style_shape(shape_table[1], 1);
-    for_each_polygon(shape_table[1], PolygonOperation::set_ambient, 19660);
-    for_each_polygon(shape_table[1], PolygonOperation::set_diffuse, 26214);
-    for_each_polygon(shape_table[1], PolygonOperation::set_specular, 32768);
+    set_reflectances(shape_table[1], 0.3, 0.4, 0.5);
 }
 
 void transition_t4() {
@@ -180,49 +176,26 @@ void transition_t8() {
 
 namespace {
 
-// The scene each phase runs, and the mark that ends it (ticks after the time origin), or
-// open_ended for a phase that ends when effect_done is set.
-constexpr uint32_t open_ended = 0;
-struct PhaseRun {
-    void (*frame)();
-    uint32_t mark;
-};
-const PhaseRun phase_runs[35] = {
-    {nullptr, 0},
-    {intro_bars_frame, 380},
-    {intro_bars_frame, 736},
-    {intro_bars_frame, 1082},
-    {intro_bars_frame, 1438},
-    {rotating_stars_frame, 2466},
-    {rotating_stars_frame, 3850},
-    {rotating_stars_frame, 5910},
-    {wave_lines_frame, 6260},
-    {wave_lines_frame, 6600},
-    {wave_lines_frame, 6940},
-    {wave_lines_frame, 7290},
-    {orbiting_discs_frame, 8673},
-    {row_reveal_frame, open_ended},
-    {shape_approach_frame, 10050},
-    {shape_approach_frame, 11167},
-    {wipe_reveal_frame, open_ended},
-    {animated_texture_frame, 12530},
-    {wipe_reveal_frame, open_ended},
-    {shape_over_background_frame, 12671},
-    {shape_over_background_frame, 14161},
-    {shape_over_background_frame, 15540},
-    {shape_over_background_frame, 16908},
-    {shape_over_background_frame, 18265},
-    {reflective_shape_frame, 19670},
-    {reflective_shape_frame, open_ended},
-    {twin_shapes_frame, 23761},
-    {quadrant_pan_frame, 25158},
-    {quadrant_pan_frame, 26540},
-    {quadrant_pan_frame, 27895},
-    {animated_texture_frame, 29260},
-    {animated_texture_frame, 30635},
-    {quadrant_pan_frame, 32010},
-    {quadrant_pan_frame, 32720},
-    {final_fade, open_ended},
+// The scene each phase runs, by phase number; phase_marks says when each ends.
+void (*const phase_frames[phase_count + 1])() = {
+    nullptr,  // no phase 0
+    intro_bars_frame, intro_bars_frame, intro_bars_frame, intro_bars_frame,  // 1 to 4
+    rotating_stars_frame, rotating_stars_frame, rotating_stars_frame,  // 5 to 7
+    wave_lines_frame, wave_lines_frame, wave_lines_frame, wave_lines_frame,  // 8 to 11
+    orbiting_discs_frame,  // 12
+    row_reveal_frame,  // 13
+    shape_approach_frame, shape_approach_frame,  // 14, 15
+    wipe_reveal_frame,  // 16
+    animated_texture_frame,  // 17
+    wipe_reveal_frame,  // 18
+    shape_over_background_frame, shape_over_background_frame, shape_over_background_frame,  // 19 to 21
+    shape_over_background_frame, shape_over_background_frame,                               // 22, 23
+    reflective_shape_frame, reflective_shape_frame,  // 24, 25
+    twin_shapes_frame,  // 26
+    quadrant_pan_frame, quadrant_pan_frame, quadrant_pan_frame,  // 27 to 29
+    animated_texture_frame, animated_texture_frame,  // 30, 31
+    quadrant_pan_frame, quadrant_pan_frame,  // 32, 33
+    final_fade,  // 34
 };
 
 }  // namespace
@@ -353,11 +326,10 @@ void prepare_phase(int phase) {
 
 void run_show_timeline() {
     run_pre_roll();
-    for (int phase = 1; phase <= 34; ++phase) {
+    for (int phase = 1; phase <= phase_count; ++phase) {
         prepare_phase(phase);
-        const PhaseRun& run = phase_runs[phase];
-        if (run.mark == open_ended) run_open_phase(phase, run.frame);
-        else run_timed_phase(phase, run.mark, run.frame);
+        if (phase_marks[phase] == open_ended) run_open_phase(phase, phase_frames[phase]);
+        else run_timed_phase(phase, phase_marks[phase], phase_frames[phase]);
     }
     begin_phase(0);
 }

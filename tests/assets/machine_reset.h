@@ -7,7 +7,7 @@
 
 #include "dos/clock.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 inline void restart_machine(const std::string& environment = "") {
     std::string error;

@@ -17,8 +17,8 @@
 #include "dos/clock.h"
 #include "dos/dos_devices.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
 #include "platform/rtl.h"
+#include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_disc.h"
 

@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "catalogue.h"
+#include "devices/display.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
 #include "platform/kit3d.h"
+#include "settings/settings.h"
 
 namespace content_test {
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <libcue.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue.h"
 #include "content_test_support.h"
 #include "music/score.h"
+#include "show/phase_marks.h"
 
 using namespace content;
 using namespace content_test;
@@ -56,7 +58,7 @@ TEST_F(DiscImage, TrackThreeIsLongAndNeverSilent) {
     };
     // Every ten seconds up to the show's final fade carries sound, and the whole is loud.
     const size_t window = size_t(10 * sample_rate);
-    const double fade = music::mark_seconds(32720);
+    const double fade = music::mark_seconds(int(phase_marks[33]));
     double total = 0;
     size_t count = 0;
     for (size_t w = 0; (w + 1) * window <= size_t(fade * sample_rate); ++w) {
@@ -71,15 +73,27 @@ TEST_F(DiscImage, TrackThreeIsLongAndNeverSilent) {
 }
 
 TEST(ShowMusic, SectionsChangeAtTheShowsMarks) {
-    // Every timed phase boundary of the show is a change of section of the music.
-    const int marks[] = {380, 736, 1082, 1438, 2466, 3850, 5910, 6260, 6600, 6940, 7290, 8673, 10050, 11167,
-                         12530, 14161, 15540, 16908, 18265, 19670, 23761, 25158, 26540, 27895, 29260,
-                         30635, 32010, 32720};
+    // Every timed phase boundary of the timeline's own table is a change of section of the
+    // music, except one that comes less than two seconds after the timed mark before it
+    // (phase 19's, 141 ticks after phase 17's): too short to be a section.
     const std::vector<int>& sections = music::section_marks();
-    for (int mark : marks)
-        EXPECT_NE(std::find(sections.begin(), sections.end(), mark), sections.end()) << mark;
+    int checked = 0;
+    uint32_t previous = 0;
+    for (int phase = 1; phase <= phase_count; ++phase) {
+        const uint32_t mark = phase_marks[phase];
+        if (mark == open_ended) continue;
+        if (mark - previous >= 200) {
+            EXPECT_NE(std::find(sections.begin(), sections.end(), int(mark)), sections.end()) << "phase " << phase;
+            ++checked;
+        }
+        previous = mark;
+    }
+    EXPECT_EQ(checked, 28);
     EXPECT_TRUE(std::is_sorted(sections.begin(), sections.end()));
+    // The first section starts with the track, a pre-roll before the time origin.
+    EXPECT_EQ(sections.front(), -int(pre_roll_ticks));
     EXPECT_DOUBLE_EQ(music::mark_seconds(0), music::origin_seconds);
+    EXPECT_DOUBLE_EQ(music::origin_seconds, pre_roll_ticks / 100.0);
 }
 
 TEST(ShowMusic, TheSameScoreGivesTheSameSamples) {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "../assets/pcx_writer.h"
 #include "assets/assets.h"
 #include "display/surfaces.h"
 #include "dos/clock.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
 #include "kit3d/kit_state.h"
-#include "../assets/pcx_writer.h"
+#include "settings/settings.h"
 #include "temp_folder.h"
 
 namespace {

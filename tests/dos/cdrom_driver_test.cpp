@@ -5,7 +5,7 @@
 #include "dos/clock.h"
 #include "dos/conventional_memory.h"
 #include "dos_test_support.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 #include "test_disc.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "dos/clock.h"
 #include "dos/conventional_memory.h"
 #include "dos/dos_devices.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 
 void start_dos(const std::string& settings_lines) {
     std::string error;

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/settings.h"
 #include "dos/conventional_memory.h"
 #include "dos/dpmi_host.h"
 #include "dos/flat_memory.h"
 #include "dos_test_support.h"
 #include "platform/dos.h"
+#include "settings/settings.h"
 
 namespace {
 

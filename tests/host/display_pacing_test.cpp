@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "devices/display.h"
 #include "dos/clock.h"
 #include "host/presentation.h"
 #include "host_test_support.h"
-#include "kit2d/display.h"
 #include "machine.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "devices/display.h"
 #include "dos/clock.h"
 #include "host_test_support.h"
-#include "kit2d/display.h"
 #include "machine.h"
 #include "platform/rtl.h"
 

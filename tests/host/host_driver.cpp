@@ -2,7 +2,7 @@
 // phases that ends early on Escape, as the show does.
 #include <cstdint>
 
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "platform/dos.h"
 #include "platform/rtl.h"
 

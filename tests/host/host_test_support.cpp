@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/settings.h"
 #include "machine.h"
+#include "settings/settings.h"
 
 namespace host_test {
 

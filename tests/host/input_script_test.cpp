@@ -4,11 +4,11 @@
 
 #include "dos/clock.h"
 #include "host/input_script.h"
-#include "host/settings.h"
 #include "host_test_support.h"
 #include "machine.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
+#include "settings/settings.h"
 
 namespace {
 

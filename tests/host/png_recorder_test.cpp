@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "devices/display.h"
 #include "host/png_recorder.h"
-#include "host/settings.h"
 #include "host_test_support.h"
-#include "kit2d/display.h"
 #include "machine.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // while tracking is off.
 #include <gtest/gtest.h>
 
+#include "devices/pointer.h"
 #include "host_test_support.h"
-#include "kit2d/pointer_driver.h"
 #include "machine.h"
 #include "platform/kit2d.h"
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "host/settings.h"
 #include "host_test_support.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -31,6 +31,8 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_SOUND=off", [](auto& s) { return !s.sound; }},
         {"MODE13_INPUT=keys.txt", [](auto& s) { return s.input_script == "keys.txt"; }},
         {"MODE13_FAULT=no-pointer,kit2d-open=3", [](auto& s) { return s.faults == "no-pointer,kit2d-open=3"; }},
+        {"MODE13_DEBUG=kit3d, cdrom", [](auto&) { return machine::debug_enabled("cdrom") && !machine::debug_enabled("kit2d"); }},
+        {"MODE13_REFRESH=0\nMODE13_FRAME_LOG=log.txt", [](auto& s) { return s.refresh_hz == 0; }},
     };
     for (const GoodCase& c : cases) {
         std::string error;
@@ -59,6 +61,9 @@ const BadCase bad_cases[] = {
     {"MODE13_REFRESH", "-1"},     {"MODE13_REFRESH", "fast"}, {"MODE13_CLOCK", "slow"},
     {"MODE13_TIME", "25:00:00"},  {"MODE13_TIME", "12:00"},   {"MODE13_SOUND", "loud"},
     {"MODE13_FAULT", "no-mouse"}, {"MODE13_FAULT", "kit2d-open=x"},
+    // Not a number, so inside no range: the display's pacing would divide by it.
+    {"MODE13_REFRESH", "nan"},
+    {"MODE13_DEBUG", "nonsense"},
 };
 
 TEST(Settings, BadValuesAreRefusedNamingTheSetting) {

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "devices/display.h"
 #include "host/window.h"
 #include "host_test_support.h"
-#include "x_window_close.h"
-#include "kit2d/display.h"
 #include "machine.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
+#include "x_window_close.h"
 
 namespace {
 
@@ -329,14 +329,70 @@ TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
     EXPECT_FALSE(log.empty());
 }
 
+// The window is the default when a display is there; when it cannot open, the program says
+// so and runs headless.
+// A scale larger than the screen is reduced to the largest that fits (on 1024 x 768, less
+// the window frame's allowance: 2), saying so.
+TEST_F(Window, AScaleTooLargeForTheScreenIsReducedSayingSo) {
+    host_test::write_text_file(folder + "keys.txt", "50 key 27\n");
+    auto result = host_test::run_command("env DISPLAY=" + screen.name +
+                                         " MODE13_VIDEO=window MODE13_SCALE=16 MODE13_CLOCK=real MODE13_SOUND=off "
+                                         "MODE13_INPUT=" + folder + "keys.txt " HOST_DRIVER);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output, "mode13: MODE13_SCALE=16 does not fit the screen; using 2\n");
+}
+
+// Without a sound device (here: ALSA told to use a card that is not there), the sound
+// library's own complaints stay back and one line of the machine's says what it means;
+// MODE13_DEBUG=sound lets them through.
+TEST_F(Window, WithoutASoundDeviceOneLineSaysTheCDPlaysSilently) {
+    host_test::write_text_file(folder + "keys.txt", "50 key 27\n");
+    std::string command = "env DISPLAY=" + screen.name +
+                          " SDL_AUDIODRIVER=alsa ALSA_CARD=99 MODE13_VIDEO=window MODE13_CLOCK=real "
+                          "MODE13_SOUND=on MODE13_INPUT=" + folder + "keys.txt ";
+    auto quiet = host_test::run_command(command + HOST_DRIVER);
+    EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.rfind("mode13: no sound (", 0), 0u) << quiet.output;
+    EXPECT_TRUE(quiet.output.ends_with("); the CD plays silently\n")) << quiet.output;
+    EXPECT_EQ(quiet.output.find('\n'), quiet.output.size() - 1) << "one line: " << quiet.output;
+
+    auto told = host_test::run_command(command + "MODE13_DEBUG=sound " HOST_DRIVER);
+    EXPECT_NE(told.output.find("ALSA lib"), std::string::npos) << told.output;
+    EXPECT_NE(told.output.find("the CD plays silently"), std::string::npos) << told.output;
+}
+
 TEST(WindowFallback, WithoutVideoTheProgramSaysSoAndRunsHeadless) {
     std::string folder = host_test::scratch_folder("no-video");
-    auto result = host_test::run_command("env MODE13_VIDEO=window MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
+    auto result = host_test::run_command("env DISPLAY=:0 MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
                                          "MODE13_FRAME_LOG=" + folder + "log.txt " HOST_DRIVER);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.rfind("mode13: no window (", 0), 0u) << result.output;
     EXPECT_NE(result.output.find("running headless"), std::string::npos) << result.output;
     EXPECT_FALSE(host_test::read_text_file(folder + "log.txt").empty()) << "the frames were still presented";
+}
+
+// A window asked for by name is needed: the program ends at once with exit code 69
+// (unavailable), whether no display is named or none answers.
+TEST(WindowFallback, AWindowAskedForThatCannotOpenEndsTheProgramAtOnce) {
+    std::string folder = host_test::scratch_folder("window-asked");
+    const struct {
+        const char* environment;
+        const char* message_start;
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", "mode13: MODE13_VIDEO=window, but there is no display"},
+        {"env DISPLAY=:0 SDL_VIDEODRIVER=no-such-driver", "mode13: MODE13_VIDEO=window, but no window opens ("},
+        {"env -u WAYLAND_DISPLAY DISPLAY=:9999 XDG_RUNTIME_DIR=", "mode13: MODE13_VIDEO=window, but no window opens ("},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder + "log.txt");
+        auto result = host_test::run_command(std::string(c.environment) +
+                                             " MODE13_VIDEO=window MODE13_CLOCK=virtual MODE13_FRAME_LOG=" +
+                                             folder + "log.txt " HOST_DRIVER);
+        EXPECT_EQ(result.exit_code, 69) << c.environment << ": " << result.output;
+        EXPECT_EQ(result.output.rfind(c.message_start, 0), 0u) << result.output;
+        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line: " << result.output;
+        EXPECT_EQ(host_test::read_text_file(folder + "log.txt"), "") << "no frame was presented";
+    }
 }
 
 #ifdef MODE13_PROGRAM

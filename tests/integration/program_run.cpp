@@ -43,6 +43,12 @@ std::string disc_for_run(const std::filesystem::path& scratch) {
 
 ProgramResult run_program(const std::filesystem::path& folder,
                           const std::vector<std::pair<std::string, std::string>>& settings) {
+    return run_binary(MODE13_BINARY, {}, folder, settings);
+}
+
+ProgramResult run_binary(const char* binary, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder,
+                         const std::vector<std::pair<std::string, std::string>>& settings) {
     std::map<std::string, std::string> chosen = {
         {"MODE13_VIDEO", "headless"}, {"MODE13_CLOCK", "virtual"}, {"MODE13_SOUND", "off"}};
     for (const auto& [name, value] : settings) chosen[name] = value;
@@ -53,6 +59,11 @@ ProgramResult run_program(const std::filesystem::path& folder,
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     // The program's streams go to this test program's own scratch space: the folder it runs
     // in may be the shared run folder, which parallel test programs use at the same time.
@@ -69,8 +80,7 @@ ProgramResult run_program(const std::filesystem::path& folder,
         if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
-        char* argv[] = {const_cast<char*>(MODE13_BINARY), nullptr};
-        execve(MODE13_BINARY, argv, envp.data());
+        execve(binary, argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

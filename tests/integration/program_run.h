@@ -21,6 +21,10 @@ struct ProgramResult {
 // any display are left out, so that the run depends on nothing else.
 ProgramResult run_program(const std::filesystem::path& folder,
                           const std::vector<std::pair<std::string, std::string>>& settings);
+// The same for another of the project's programs, with these arguments.
+ProgramResult run_binary(const char* binary, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder,
+                         const std::vector<std::pair<std::string, std::string>>& settings);
 
 struct LoggedFrame {
     uint64_t number;

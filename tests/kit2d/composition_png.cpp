@@ -1,6 +1,6 @@
 // Draws one screen of every kind of figure the kit has (a patterned bar, a picture, stars in
 // invert mode, wave lines with a 1 x 10 pen, discs) and writes it as a grey-ramp PNG, to look at.
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "platform/kit2d.h"
 
 #include <png.h>

@@ -1,7 +1,7 @@
 #include "kit_fixture.h"
 
-#include "host/settings.h"
 #include "dos/rtl_state.h"
+#include "settings/settings.h"
 
 void use_faults(const std::string& faults) {
     std::string error;

@@ -2,7 +2,7 @@
 // helpers for memory ports and screen pixels.
 #pragma once
 
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "platform/kit2d.h"
 
 #include <gtest/gtest.h>

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"run_past_the_line", [](auto& f) { f[129] = 0xC6; }},
                       // The last row ends in a run (C1 EE) of the pad byte: cut its value, or the whole run.
                       Malformed{"run_without_value", [](auto& f) { f.pop_back(); }},
-                      Malformed{"data_cut_short", [](auto& f) { f.resize(f.size() - 2); }},
+                      Malformed{"data_cut_short", [](auto& f) { f.erase(f.end() - 2, f.end()); }},
                       Malformed{"more_rows_than_data", [](auto& f) { set_u16(f, 10, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

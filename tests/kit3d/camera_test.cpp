@@ -2,10 +2,10 @@
 // rules of mark, unmark, clear and show.
 #include <cstring>
 
-#include "host/settings.h"
-#include "kit2d/display.h"
+#include "devices/display.h"
 #include "kit3d/kit_palette.h"
 #include "kit3d_fixture.h"
+#include "settings/settings.h"
 
 using machine::kit3d::kit;
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "devices/display.h"
 #include "dos/rtl_state.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
+#include "settings/settings.h"
 
 void Kit3dTest::SetUp() {
     std::string error;

@@ -9,6 +9,7 @@
 
 #include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
+#include "kit3d/triangle_setup.h"
 #include "kit3d_fixture.h"
 
 using namespace machine::kit3d;
@@ -44,6 +45,17 @@ RasterVertex random_vertex(std::mt19937& random, float spread) {
     return v;
 }
 
+// The colour map with its spare rows, inside rows of a colour it never gives (255), so that a
+// level that strays past the spare rows shows in the picture.
+struct GuardedColourMap {
+    static constexpr int guard_rows = 64;
+    std::vector<uint8_t> rows = std::vector<uint8_t>(size_t(guard_rows * 2 + light_levels + 2) * 256, 255);
+    GuardedColourMap() {
+        std::copy(colour_map() - 256, colour_map() + (light_levels + 1) * 256, rows.begin() + guard_rows * 256);
+    }
+    const uint8_t* map() const { return rows.data() + (guard_rows + 1) * 256; }
+};
+
 }  // namespace
 
 TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
@@ -73,7 +85,9 @@ TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
         }
         for (int i = 0; i < 320 * 200; ++i) {
             ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << "round " << round << " pixel " << i % 320 << "," << i / 320;
-            ASSERT_NEAR(fast.depth[i], reference.depth[i], 1e-4f * reference.depth[i] + 1e-6f) << "round " << round;
+            // The fast one's planes are floats through the snapped vertices: across a sliver their
+            // slopes may be a thousandth off.
+            ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i] + 1e-6f) << "round " << round;
             int x = i % 320, y = i / 320;
             if (fast.depth[i] > 0) {
                 ASSERT_TRUE(x >= 7 && x < 301 && y >= 5 && y < 190) << "drawn outside the viewport";
@@ -110,7 +124,7 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
             draw_triangle_reference(reference.target(), surface, v);
             for (int i = 0; i < 320 * 200; ++i) {
                 drawn += reference.depth[i] > 0;
-                differing += fast.picture[i] != reference.picture[i];
+                    differing += fast.picture[i] != reference.picture[i];
             }
         }
         ASSERT_GT(drawn, 0);
@@ -118,41 +132,202 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
     }
 }
 
+// The fast rasterizer's paths, each against the reference: texture kind by depth spread by
+// light. Each row draws triangles one at a time, so that no depth test between them decides,
+// and asserts that the row takes the path it names, that coverage is the same pixel for
+// pixel, depth within the bound of the fast one's float planes, and at most its share of
+// pixels in another colour. A sliver's light swings across the map faster than its pixels
+// can show; there every byte written must still be one the colour map gives for a level
+// inside it.
+enum class TexelKind { flat, square_64, square_128, non_square, any_size };
+enum class DepthSpread { straight, perspective };
+enum class LightKind { constant, ramp, sliver };
+
+struct PathCase {
+    TexelKind texture;
+    DepthSpread depth;
+    LightKind light;
+    double differing;  // the share of drawn pixels that may be in another colour
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c) {
+    const char* textures[] = {"flat", "64x64", "128x128", "32x8", "12x5"};
+    const char* depths[] = {"straight", "perspective"};
+    const char* lights[] = {"constant", "ramp", "sliver"};
+    return out << textures[int(c.texture)] << ", " << depths[int(c.depth)] << ", " << lights[int(c.light)];
+}
+
+class RasterPaths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(RasterPaths, FastAgreesWithReference) {
+    const PathCase c = GetParam();
+    const std::pair<int, int> sizes[] = {{0, 0}, {64, 64}, {128, 128}, {32, 8}, {12, 5}};
+    const auto [width, height] = sizes[int(c.texture)];
+    // Sliver rows use four texel colours, so that the colours the map gives for them are few.
+    std::vector<uint8_t> texels(size_t(width) * height);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = c.light == LightKind::sliver ? uint8_t(10 + 50 * ((i + i / width) % 4)) : uint8_t(1 + (i * 37) % 200);
+    RasterSurface surface;
+    if (width) surface.texels = texels.data(), surface.width = width, surface.height = height;
+    else surface.colour = 77;
+    const GuardedColourMap guarded;
+    const uint8_t* map = guarded.map();
+    std::vector<bool> allowed(256, false);  // the map's colours at every level inside it
+    for (int level = 0; level < light_levels; ++level) {
+        if (!width) allowed[map[level * 256 + surface.colour]] = true;
+        for (uint8_t t : texels) allowed[map[level * 256 + t]] = true;
+    }
+    ASSERT_FALSE(allowed[255]);
+
+    std::mt19937 random(int(c.texture) * 100 + int(c.depth) * 10 + int(c.light));
+    std::uniform_real_distribution<float> place(-30, 350), size(20, 160), unit(0, 1), level(2, 62);
+    int drawn = 0, differing = 0, checked_walks = 0;
+    const int rounds = c.light == LightKind::sliver ? 400 : 60;  // slivers have few pixels
+    for (int round = 0; round < rounds; ++round) {
+        RasterVertex v[3];
+        const float x = place(random), y = place(random) * 0.6f, w = size(random), h = size(random);
+        for (RasterVertex& p : v) p.x = x + w * unit(random), p.y = y + h * unit(random);
+        if (c.light == LightKind::sliver) {
+            // A long edge, lying or (every other round) standing, and a third vertex a fraction
+            // of a pixel across from its middle: standing ones have short spans over which
+            // the light swings most.
+            const bool standing = round % 2;
+            const float along = w * 2, slope = h * 0.05f, across = 0.3f * unit(random), shift = 0.2f + unit(random);
+            v[1].x = v[0].x + (standing ? slope : along), v[1].y = v[0].y + (standing ? along : slope);
+            v[2].x = (v[0].x + v[1].x) / 2 + (standing ? across : shift);
+            v[2].y = (v[0].y + v[1].y) / 2 + (standing ? shift : across);
+        }
+        const float far_inverse = 0.2f;
+        const float u_offset = 4 * unit(random) - 2, v_offset = 4 * unit(random) - 2;
+        for (int i = 0; i < 3; ++i) {
+            RasterVertex& p = v[i];
+            p.inverse_depth = c.depth == DepthSpread::straight ? far_inverse * (1 + 1e-4f * float(i))
+                                                               : far_inverse * (1 + 0.25f * float((i + round) % 3));
+            // The texture laid on the triangle's plane in camera space (across with x, down with
+            // y), texels about three pixels wide where it is farthest, from anywhere in the turn.
+            const float nearer = far_inverse / p.inverse_depth;
+            p.u = width ? u_offset + (p.x - 160) * nearer / (3.0f * float(width)) : 0;
+            p.v = height ? v_offset + (p.y - 100) * nearer / (3.0f * float(height)) : 0;
+            p.light = c.light == LightKind::constant ? 20.5f
+                      : c.light == LightKind::ramp   ? level(random)
+                                                 : float(light_levels) * float(i % 2) + 6 * unit(random);
+        }
+        Buffers fast, reference;
+        RasterTarget fast_target = fast.target(), reference_target = reference.target();
+        fast_target.colour_map = reference_target.colour_map = map;
+        TriangleSetup setup;
+        if (set_up_triangle(fast_target, v, &setup)) {
+            if (width) {
+                ASSERT_EQ(texture_stepped_straight(setup, surface), c.depth == DepthSpread::straight)
+                    << c << " round " << round;
+            }
+            checked_walks += !light_steps_stay_inside(setup);
+        }
+        draw_triangle(fast_target, surface, v);
+        draw_triangle_reference(reference_target, surface, v);
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << c << " round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i]) << c << " round " << round;
+            if (!(fast.depth[i] > 0)) continue;
+            ++drawn;
+            differing += fast.picture[i] != reference.picture[i];
+            ASSERT_TRUE(allowed[fast.picture[i]]) << c << " round " << round << ": colour " << int(fast.picture[i]);
+        }
+    }
+    ASSERT_GT(drawn, 1000) << c;
+    // Slivers are what the checked walk is for: the rows of them must reach it.
+    if (c.light == LightKind::sliver) {
+        EXPECT_GT(checked_walks, 10) << c;
+    }
+    EXPECT_LE(differing, c.differing * drawn) << c << ": " << differing << " of " << drawn;
+}
+
+// The share of pixels in another colour that each row allows. A flat colour under one light
+// is exact. Between perspective divides the texture is stepped straight, a tenth of a texel
+// off at most in these rows, and a light ramp's level is stepped in fixed point, so that a
+// pixel near a texel's edge or a level's may take its neighbour. A sliver's light changes
+// faster than its pixels can show and is drawn at one level per span: any level of the map
+// may differ from the reference's there, and only the colours the map gives may be written.
+double allowed_differing(TexelKind texture, DepthSpread depth, LightKind light) {
+    const bool flat = texture == TexelKind::flat;
+    if (light == LightKind::sliver) return 1.0;
+    if (depth == DepthSpread::straight) return light == LightKind::constant ? (flat ? 0.0 : 0.002) : 0.005;
+    if (light == LightKind::constant) return flat ? 0.0 : 0.15;
+    return flat ? 0.005 : 0.2;
+}
+
+std::vector<PathCase> path_cases() {
+    std::vector<PathCase> cases;
+    for (TexelKind texture : {TexelKind::flat, TexelKind::square_64, TexelKind::square_128, TexelKind::non_square, TexelKind::any_size})
+        for (DepthSpread depth : {DepthSpread::straight, DepthSpread::perspective})
+            for (LightKind light : {LightKind::constant, LightKind::ramp, LightKind::sliver})
+                cases.push_back({texture, depth, light, allowed_differing(texture, depth, light)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RasterPaths, testing::ValuesIn(path_cases()));
+
 TEST(Raster, SharedEdgesAreDrawnOnce) {
     // A fan of triangles round a centre covers every pixel of the polygon once: no gaps, no
-    // pixel drawn twice.
-    std::mt19937 random(99);
-    for (int round = 0; round < 50; ++round) {
-        std::uniform_real_distribution<float> centre_x(40, 280), centre_y(40, 160), radius(0.5f, 60);
-        float cx = centre_x(random), cy = centre_y(random), r = radius(random);
-        const int sides = 7;
-        RasterVertex ring[sides];
-        for (int i = 0; i < sides; ++i) {
-            ring[i].x = cx + r * std::cos(i * 6.2831853f / sides + round);
-            ring[i].y = cy + r * std::sin(i * 6.2831853f / sides + round);
-            ring[i].inverse_depth = 1;
-        }
-        RasterVertex centre;
-        centre.x = cx, centre.y = cy, centre.inverse_depth = 1;
-        std::vector<int> times(320 * 200, 0);
-        RasterTarget target;
-        target.clip_x1 = 320, target.clip_y1 = 200;
-        for (int i = 0; i < sides; ++i) {
-            RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
-            TriangleSetup s;
-            if (!set_up_triangle(target, v, &s)) continue;
-            for (int y = s.row_first; y <= s.row_last; ++y)
-                for (int x = s.column_first; x <= s.column_last; ++x) times[y * 320 + x] += covers(s, x, y);
-        }
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                ASSERT_LE(times[y * 320 + x], 1) << x << "," << y;
-                // Well inside the polygon (the inscribed circle less a margin): covered.
-                float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-                if (std::sqrt(dx * dx + dy * dy) < r * std::cos(3.14159265f / sides) - 0.1f) {
-                    ASSERT_EQ(times[y * 320 + x], 1) << x << "," << y;
-                }
+    // pixel drawn twice, by either rasterizer.
+    using Rasterizer = void (*)(const RasterTarget&, const RasterSurface&, const RasterVertex[3]);
+    for (Rasterizer rasterize : {Rasterizer(draw_triangle), Rasterizer(draw_triangle_reference)}) {
+        std::mt19937 random(99);
+        for (int round = 0; round < 50; ++round) {
+            std::uniform_real_distribution<float> centre_x(40, 280), centre_y(40, 160), radius(0.5f, 60);
+            float cx = centre_x(random), cy = centre_y(random), r = radius(random);
+            const int sides = 7;
+            RasterVertex ring[sides];
+            for (int i = 0; i < sides; ++i) {
+                ring[i].x = cx + r * std::cos(i * 6.2831853f / sides + round);
+                ring[i].y = cy + r * std::sin(i * 6.2831853f / sides + round);
+                ring[i].inverse_depth = 1;
             }
+            RasterVertex centre;
+            centre.x = cx, centre.y = cy, centre.inverse_depth = 1;
+            std::vector<int> times(320 * 200, 0);
+            for (int i = 0; i < sides; ++i) {
+                RasterVertex v[3] = {centre, ring[i], ring[(i + 1) % sides]};
+                Buffers one;  // each triangle on its own, so that the depth test hides no second drawing
+                RasterTarget target = one.target();
+                target.clip_x0 = 0, target.clip_y0 = 0, target.clip_x1 = 320, target.clip_y1 = 200;
+                rasterize(target, RasterSurface{}, v);
+                for (int p = 0; p < 320 * 200; ++p) times[p] += one.depth[p] > 0;
+            }
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    ASSERT_LE(times[y * 320 + x], 1) << x << "," << y;
+                    // Well inside the polygon (the inscribed circle less a margin): covered.
+                    float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                    if (std::sqrt(dx * dx + dy * dy) < r * std::cos(3.14159265f / sides) - 0.1f) {
+                        ASSERT_EQ(times[y * 320 + x], 1) << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
+// Slivers thousands of pixels long whose area, worked out from float coordinates, cancels to 0
+// or below though the exact one is above: they still cover the pixel centres they hold.
+TEST(Raster, LongSliversWhoseFloatAreaCancelsAreDrawn) {
+    const float slivers[][6] = {{26689.8242f, -16234.3574f, -16407.6973f, 10144.1797f, 4964.58008f, -2937.06909f},
+                                {28800.3867f, -22735.873f, -12322.248f, 9981.32031f, -4289.23145f, 3590.24658f},
+                                {29298.707f, -27224.3516f, -29858.0215f, 27947.9688f, -12164.5566f, 11446.2236f}};
+    for (const auto& sliver : slivers) {
+        RasterVertex v[3];
+        for (int i = 0; i < 3; ++i) v[i].x = sliver[2 * i], v[i].y = sliver[2 * i + 1], v[i].inverse_depth = 0.5f, v[i].light = 20;
+        Buffers fast, reference;
+        RasterTarget fast_target = fast.target(), reference_target = reference.target();
+        fast_target.clip_x0 = reference_target.clip_x0 = 0, fast_target.clip_y0 = reference_target.clip_y0 = 0;
+        fast_target.clip_x1 = reference_target.clip_x1 = 320, fast_target.clip_y1 = reference_target.clip_y1 = 200;
+        draw_triangle(fast_target, RasterSurface{}, v);
+        draw_triangle_reference(reference_target, RasterSurface{}, v);
+        int drawn = 0;
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << i % 320 << "," << i / 320;
+            drawn += fast.depth[i] > 0;
+        }
+        EXPECT_GT(drawn, 0);
     }
 }
 
@@ -208,12 +383,16 @@ TEST_F(NearClipTest, NothingAtOrBehindTheCameraIsDrawn) {
 }
 
 // Slivers far thinner than a pixel whose light swings from one end of the colour map to the
-// other: the levels along their spans must stay inside the map (the sanitizer round of the
-// test command sees a read past it).
+// other: the levels along their spans must stay inside the map and its spare rows (a read
+// past them draws the guard colour; the sanitizer round of the test command sees one past
+// the guard rows).
 TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
     std::mt19937 random(99);
     std::uniform_real_distribution<float> place(-50, 370), tilt(-0.02f, 0.02f), light(0, 70);
     Buffers fast;
+    const GuardedColourMap guarded;
+    RasterTarget target = fast.target();
+    target.colour_map = guarded.map();
     int drawn = 0;
     for (int k = 0; k < 3000; ++k) {
         RasterVertex v[3];
@@ -224,9 +403,13 @@ TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
         for (RasterVertex& vertex : v) vertex.inverse_depth = 0.5f, vertex.light = k % 2 ? light(random) : 70 * (&vertex - v) / 2.0f;
         RasterSurface surface;
         surface.colour = uint8_t(1 + k % 209);
-        draw_triangle(fast.target(), surface, v);
+        draw_triangle(target, surface, v);
     }
-    for (float d : fast.depth) drawn += d > 0;
+    for (int i = 0; i < 320 * 200; ++i) {
+        if (!(fast.depth[i] > 0)) continue;
+        ++drawn;
+        ASSERT_NE(fast.picture[i], 255) << "a level past the colour map at " << i % 320 << "," << i / 320;
+    }
     EXPECT_GT(drawn, 0);
 }
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/settings.h"
 #include "kit3d_fixture.h"
 #include "platform/rtl.h"
+#include "settings/settings.h"
 
 using machine::kit3d::kit;
 

@@ -2,8 +2,8 @@
 // across the join; the fault and bad arguments give none.
 #include <cmath>
 
-#include "host/settings.h"
 #include "kit3d_fixture.h"
+#include "settings/settings.h"
 
 namespace {
 const FixedReal flight[4][3] = {

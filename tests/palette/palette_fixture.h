@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "devices/display.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
-#include "kit2d/display.h"
 #include "show/show_state.h"
 
 using Palette = std::array<PaletteEntry, 256>;

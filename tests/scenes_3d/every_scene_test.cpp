@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "devices/display.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
 #include "dos/console.h"
-#include "kit2d/display.h"
 #include "scene_fixture.h"
 #include "scenes/scenes.h"
 #include "scenes/shape_motion.h"

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "cdaudio/cdaudio.h"
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/clock.h"
 #include "dos/console.h"
-#include "host/settings.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
 #include "machine.h"
 #include "platform/kit2d.h"
+#include "settings/settings.h"
 #include "temp_folder.h"
 #include "tiny_disc.h"
 

@@ -197,9 +197,11 @@ function readAddress() {
   const query = new URLSearchParams(location.search);
   for (const [name, value] of query)
     if (name in addressSettings) page.settings[addressSettings[name]] = value;
-  // A page is a window; with the real clock, as a window has.
+  // A page is a window, with the real clock as a window has. The machine opens a window where
+  // a display is named; in a browser the page is the display.
   page.settings.MODE13_VIDEO = 'window';
   page.settings.MODE13_CLOCK = 'real';
+  page.settings.DISPLAY = 'page';
 }
 
 const loadStart = performance.now();

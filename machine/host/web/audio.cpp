@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "dos/cdrom.h"
-#include "host/settings.h"
+#include "settings/settings.h"
 #include "host/web/page_sound.h"
 
 namespace machine::host {

@@ -2,7 +2,7 @@
 // for a refresh or the program busy-waits on the clock, the page gets the thread back (its
 // events, its drawing, the sound's next chunks). While the tab is hidden the program stays
 // paused, so that the show is not starved of turns and its sound of samples.
-#include "host/host_turn.h"
+#include "dos/host_turn.h"
 
 #include <emscripten.h>
 

@@ -10,11 +10,10 @@
 
 #include <chrono>
 
+#include "devices/display.h"
+#include "devices/pointer.h"
 #include "dos/console.h"
 #include "host/picture_conversion.h"
-#include "kit2d/display.h"
-#include "kit2d/pointer_driver.h"
-#include "platform/kit2d.h"
 
 namespace machine::host {
 
@@ -106,7 +105,7 @@ void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
                     widen_dac_component(dac[i * 3 + 2]) << 16 | 0xff000000u;
     for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
     int x, y, held;
-    read_pointer_state(&x, &y, &held);
+    pointer::read(&x, &y, &held);
     page_present(rgba, picture_pixels, x, y);
     pump_window_events();
 }

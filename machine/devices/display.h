@@ -11,6 +11,17 @@ namespace machine::display {
 constexpr int width = 320;
 constexpr int height = 200;
 
+// One presented frame. The pointers are valid only during the presenter's call.
+struct PresentedFrame {
+    const uint8_t* pixels;  // 320 x 200 colour indices, row after row
+    const uint8_t* dac;     // 256 x (red, green, blue), 6-bit
+    uint64_t number;        // 1 for the first frame presented
+    uint32_t ticks;         // the clock's hundredths at the presentation
+};
+// Where presented frames go: the host that runs the machine plugs itself in here; until
+// then a frame is counted and goes nowhere.
+void set_presenter(void (*present)(const PresentedFrame& frame));
+
 uint8_t* memory();      // width * height bytes, row after row
 const uint8_t* dac();   // 256 x (red, green, blue), 0..63 each
 

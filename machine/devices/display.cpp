@@ -1,15 +1,15 @@
 // The display memory and the DAC, and the display's pacing: a completed frame waits for the
 // next refresh boundary, palette writes cost display time and are presented at the refresh
 // rate. The show never waits; this is where the machine's time passes.
-#include "kit2d/display.h"
+#include "devices/display.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "dos/clock.h"
-#include "host/presentation.h"
-#include "host/settings.h"
+#include "platform/check.h"
+#include "settings/settings.h"
 
 namespace machine::display {
 
@@ -18,6 +18,7 @@ namespace {
 uint8_t display_memory[width * height];
 uint8_t dac_table[256 * 3];
 uint64_t frames = 0;
+void (*presenter)(const PresentedFrame&) = nullptr;
 // The refresh boundary of the last presentation; -1 before the first.
 int64_t last_presented_refresh = -1;
 // The DAC has changed since the last presentation.
@@ -34,11 +35,13 @@ double refresh_hz() {
 
 // Boundary k lies at k / hz seconds from the clock's start: its first whole microsecond.
 uint64_t refresh_boundary_us(int64_t k, double hz) {
+    MODE13_CHECK(hz > 0, "refresh rate %g Hz", hz);
     return static_cast<uint64_t>(std::ceil(static_cast<double>(k) * 1e6 / hz));
 }
 
 // The last boundary at or before the moment.
 int64_t refresh_index_at(uint64_t moment, double hz) {
+    MODE13_CHECK(hz > 0, "refresh rate %g Hz", hz);
     auto k = static_cast<int64_t>(std::floor(static_cast<double>(moment) * hz / 1e6));
     while (refresh_boundary_us(k + 1, hz) <= moment) ++k;
     while (k > 0 && refresh_boundary_us(k, hz) > moment) --k;
@@ -49,9 +52,8 @@ void present(int64_t refresh) {
     last_presented_refresh = refresh;
     palette_pending = false;
     ++frames;
-    host::PresentedFrame frame{display_memory, dac_table, frames,
-                               static_cast<uint32_t>(clock::now_us() / 10000)};
-    host::present_frame(frame);
+    PresentedFrame frame{display_memory, dac_table, frames, static_cast<uint32_t>(clock::now_us() / 10000)};
+    if (presenter) presenter(frame);
 }
 
 // The part of first..first+count-1 that lies inside the DAC.
@@ -61,10 +63,13 @@ bool clip_dac_range(int* first, int* count) {
     if (start >= end) return false;
     *count = end - start;
     *first = start;
+    MODE13_CHECK(*first >= 0 && *first + *count <= 256, "DAC colours %d to %d", *first, *first + *count - 1);
     return true;
 }
 
 }  // namespace
+
+void set_presenter(void (*present)(const PresentedFrame& frame)) { presenter = present; }
 
 uint8_t* memory() { return display_memory; }
 const uint8_t* dac() { return dac_table; }

@@ -1,5 +1,6 @@
-// The machine's settings, read once from the environment (MODE13_...). The show reads no
-// command line and none of these; they shape the machine it runs on.
+// The machine's settings, read once from the environment (MODE13_...) by the table of
+// settings (setting_table.h). The show reads no command line and none of these; they shape
+// the machine it runs on.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@ namespace machine {
 
 struct Settings {
     bool window = false;          // MODE13_VIDEO: window or headless
+    bool window_asked = false;    // MODE13_VIDEO=window said so: no falling back to headless
     int scale = 0;                // MODE13_SCALE: integer scale, 0 = largest that fits
     bool fullscreen = false;      // MODE13_FULLSCREEN
     bool aspect_4_3 = true;       // MODE13_ASPECT: 4:3 or square

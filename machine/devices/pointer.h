@@ -1,4 +1,5 @@
-// The DOS mouse driver's side that the host feeds: motion, buttons and placed positions.
+// The pointer device, the DOS mouse driver: the host feeds it motion, buttons and placed
+// positions; the 2D kit's pointer operations open, steer and read it.
 #pragma once
 
 namespace machine::pointer {
@@ -15,5 +16,15 @@ void host_place(int x, int y, int buttons);
 
 // Power-on state: closed, tracking off, centred, ratio 2, no buttons.
 void reset();
+
+// Opening places the pointer at the centre of the screen.
+void open();
+// Half-pixels of host motion per pixel of pointer motion; a value below 1 is not taken.
+void set_motion_ratio(int horizontal, int vertical);
+// While tracking is off, motion is ignored and the buttons read 0.
+void set_tracking(bool on);
+// Places the pointer (confined to the screen).
+void move_to(int x, int y);
+void read(int* x, int* y, int* buttons);
 
 }  // namespace machine::pointer

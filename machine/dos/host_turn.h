@@ -1,6 +1,7 @@
 // Where the machine gives its host a turn. A native host runs beside the program (its own
 // threads and event queue) and needs none, so these are empty; the browser runs the program
 // on its only thread, and there the machine must hand it back to the page while it waits.
+// The browser's host defines them (machine/host/web/host_turn.cpp).
 #pragma once
 
 #include <chrono>

@@ -1,0 +1,296 @@
+// The fast triangle rasterizer: each row of a triangle one span between its sides, and the
+// pixels of each span that pass the depth test drawn through the colour map, the texture
+// stepped straight along the span or divided by depth every span_run pixels.
+//
+// Sections:
+//   draw_run          the pixel loop of a stretch of a span
+//   TriangleWalk      the spans of a triangle, row by row
+//   hidden            a span wholly behind what is drawn
+//   walk_straight     a triangle whose texture is stepped straight across it
+//   walk_perspective  a triangle whose texture is divided by depth along each span
+//   draw_triangle     the sides and fixed-point planes set up, a walk and a texel kind chosen
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "check.h"
+#include "kit3d/colour_map.h"
+#include "kit3d/edge_walk.h"
+#include "kit3d/raster.h"
+#include "kit3d/raster_fixed.h"
+#include "kit3d/texels.h"
+#include "kit3d/triangle_setup.h"
+
+namespace machine::kit3d {
+
+namespace {
+
+// Pixels between perspective divides.
+constexpr int span_run = 16;
+
+// 1 / n for run lengths, so that a run's set-up has no division.
+struct Reciprocals {
+    float of[span_run + 1];
+    Reciprocals() {
+        of[0] = 0;
+        for (int i = 1; i <= span_run; ++i) of[i] = 1.0f / i;
+    }
+};
+const Reciprocals reciprocals;
+
+// Pixels of a span that pass the depth test, the texture stepped straight along it. The level
+// is counted from the colour map's spare row below level 0, where it may stray, so that it
+// stays unsigned.
+template <bool light_inside, class Texels>
+[[gnu::always_inline]] inline void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n,
+                                            float z, float dz, int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
+    const Texels local = texels;  // in registers, not read back through the reference
+    // Whatever the triangle, the levels a run reads stay within the map and its spare rows: a
+    // sliver whose light changes faster than its pixels can show is drawn at one level. (A
+    // triangle whose light plane holds needs no such check.)
+    if constexpr (!light_inside) {
+        const int64_t lowest = -65536, highest = int64_t(light_levels + 1) * 65536 - 1;
+        const int64_t last = int64_t(level) + int64_t(level_dx) * (n - 1);
+        if (level < lowest || level > highest || last < lowest || last > highest) {
+            level = std::clamp(level, 0, max_light_fixed);
+            level_dx = 0;
+        }
+    }
+    const uint8_t* from_spare_row = cmap - 256;
+    uint32_t level_above_spare = uint32_t(level) + 65536;
+    // Every row read lies in the map or its spare rows: its first and last pixel's, as the
+    // level steps straight between them.
+    MODE13_CHECK((level_above_spare >> 16) <= uint32_t(light_levels + 1) &&
+                     ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) >= 0 &&
+                     ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) <= light_levels + 1,
+                 "light level %d stepped by %d over %d pixels leaves the colour map", level, level_dx, n);
+    // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
+    // for free.
+    zb += n, out += n;
+    for (intptr_t i = -intptr_t(n); i < 0; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV)
+        if (z > zb[i]) {
+            zb[i] = z;
+            out[i] = from_spare_row[((level_above_spare >> 16) << 8) + local.at(uint32_t(UV >> 32), uint32_t(UV))];
+        }
+}
+
+// One span of a triangle: its first pixel and count, depth, light level and the straight
+// texture coordinates (when the triangle has them) at the first pixel, and where it is drawn.
+struct Span {
+    int x, y, n;
+    float z;
+    int32_t level;
+    uint64_t texture;  // straight texture coordinates: across in the upper half, down in the lower
+    float* depth;
+    uint8_t* picture;
+};
+
+// What every span of a triangle starts from.
+struct TriangleWalk {
+    const RasterTarget& target;
+    const TriangleSetup& s;
+    SideWalker& lefts;
+    SideWalker& rights;
+    int row_first, row_last;
+    FixedPlane light, across, down;  // across and down only for a texture stepped straight
+
+    // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
+    // reference computes every pixel, and the light level and straight texture coordinates
+    // from their planes' values at the row's first column, stepped exactly row by row. What
+    // the rows read is copied to locals first: a byte written to the picture could otherwise
+    // be any byte they read.
+    template <bool straight_texture, bool light_inside, class Draw>
+    void for_each_span(Draw draw) const {
+        const int column_first = s.column_first, column_end = s.column_last + 1;
+        const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
+        // Pixel centres less the planes' origin, which lies on the 1/16 pixel grid: exact in a
+        // float however they are summed, so that a row's is stepped and a span's is one add.
+        const float centre_less_x0 = 0.5f - s.x0;
+        float row_less_y0 = float(row_first) + 0.5f - s.y0;
+        const uint32_t level_dx = light.dx, level_dy = light.dy;
+        // The texture coordinates as one sum.
+        const uint64_t texture_dx = packed(across.dx, down.dx), texture_dy = packed(across.dy, down.dy);
+        uint32_t level_at_row = light.at0;
+        uint64_t texture_at_row = packed(across.at0, down.at0);
+        const int pitch = target.pitch, depth_pitch = target.depth_pitch;
+        uint8_t* picture = target.picture + row_first * pitch;
+        float* depth = target.depth + row_first * depth_pitch;
+        const int switch_row = std::min(lefts.switch_row, rights.switch_row);
+        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
+                                                  level_at_row += level_dy, texture_at_row += texture_dy) {
+            // From the row where a side changes edge on, it follows its lower one.
+            if (py == switch_row) [[unlikely]] {
+                lefts.switch_at(py);
+                rights.switch_at(py);
+            }
+            int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
+            int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
+            lefts.stepper.next();
+            rights.stepper.next();
+            int first = int(lo), n = int(hi - lo);
+            if (n <= 0) continue;
+            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 &&
+                             py < target.clip_y1,
+                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py,
+                         target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            const uint32_t column = uint32_t(first - column_first);
+            float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
+            int32_t level = int32_t(level_at_row + column * level_dx);
+            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+            uint64_t texture = 0;
+            if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
+            draw(Span{first, py, n, z, level, texture, depth + first, picture + first});
+        }
+    }
+};
+
+// Whether every one of n pixels from `depth` on lies behind what the depth buffer holds, so
+// that drawing them would change nothing: their depths step from `first` by dz, as a run
+// adds them, and so lie between the ends of the stretch give or take a rounding for each
+// step, well inside the margin taken here. Stretches whose depths are not all above zero
+// are drawn.
+bool hidden(const float* depth, int n, float first, float dz) {
+    if (first > depth[0]) return false;  // the first pixel is drawn: the common case, told at once
+    const float last = first + dz * float(n);
+    if (!(std::min(first, last) > 0)) return false;
+    const float nearest = std::max(first, last) * (1.0f + float(n + 4) / (1 << 21));
+    for (int k = 0; k < n; ++k)
+        if (!(depth[k] >= nearest)) return false;
+    return true;
+}
+
+// A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
+// texture's units once (each term truncated, far below a texel).
+template <bool light_inside, class Texels>
+void walk_straight(TriangleWalk walk, const Texels& texels) {
+    walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
+    walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
+    const uint64_t dUV = packed(walk.across.dx, walk.down.dx);
+    const uint8_t* cmap = walk.target.colour_map;
+    const float dz = walk.s.ddx[0];
+    const int32_t level_dx = int32_t(walk.light.dx);
+    walk.for_each_span<true, light_inside>([&](const Span& span) {
+        if (hidden(span.depth, span.n, span.z, dz)) return;
+        draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx,
+                               span.texture, dUV);
+    });
+}
+
+// A triangle whose texture is divided by depth every span_run pixels and stepped straight
+// in between.
+template <bool light_inside, class Texels>
+void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
+    const TriangleSetup& s = walk.s;
+    const float dz = s.ddx[0], x0 = s.x0, y0 = s.y0;
+    const float u_base = s.base[1], u_dx = s.ddx[1], u_dy = s.ddy[1];
+    const float v_base = s.base[2], v_dx = s.ddx[2], v_dy = s.ddy[2];
+    const uint8_t* cmap = walk.target.colour_map;
+    const int32_t level_dx = int32_t(walk.light.dx);
+    walk.for_each_span<false, light_inside>([&](const Span& span) {
+        // A span hidden behind what is drawn needs no texture coordinates either.
+        if (hidden(span.depth, span.n, span.z, dz)) return;
+        const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
+        float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
+        float zr = span.z;
+        float rz = 1.0f / zr;
+        float u = uo * rz, v = vo * rz;
+        int32_t level = span.level;
+        for (int i = 0; i < span.n;) {
+            int run = std::min(span.n - i, span_run);
+            MODE13_CHECK(run > 0 && run <= span_run, "run of %d pixels", run);
+            // The true texture coordinates at the end of the run; linear in between.
+            float zn = std::max(zr + dz * run, 1e-9f);
+            rz = 1.0f / zn;
+            float un = (uo + u_dx * run) * rz, vn = (vo + v_dx * run) * rz;
+            uint32_t U = turns_16_16(u), V = turns_16_16(v);
+            uint32_t dU = uint32_t(int32_t(float(int32_t(turns_16_16(un) - U)) * reciprocals.of[run]));
+            uint32_t dV = uint32_t(int32_t(float(int32_t(turns_16_16(vn) - V)) * reciprocals.of[run]));
+            // Depth from the plane at each run, so that long spans do not drift.
+            draw_run<light_inside>(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level, level_dx,
+                     packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
+            i += run;
+            level += level_dx * run;
+            zr = zn;
+            uo += u_dx * run;
+            vo += v_dx * run;
+            u = un;
+            v = vn;
+        }
+    });
+}
+
+}  // namespace
+
+void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
+    TriangleSetup s;
+    if (!set_up_triangle(target, v, &s)) return;
+    const bool straight = texture_stepped_straight(s, surface);
+    touch(target, s.column_first, s.row_first, s.column_last + 1, s.row_last + 1);
+
+    SideWalker lefts, rights;
+    rights.left = false;
+    int row_first = s.row_first, row_last = s.row_last;
+    for (int e = 0; e < 3; ++e) {
+        int a = e, b = (e + 1) % 3;
+        SideWalker::Edge edge{s.X[b] - s.X[a], s.Y[b] - s.Y[a], s.X[a], s.Y[a]};
+        if (edge.dy < 0) {
+            lefts.edges[lefts.count++] = edge;
+        } else if (edge.dy > 0) {
+            rights.edges[rights.count++] = edge;
+        } else if (edge.dx <= 0) {  // a horizontal edge that is not a top edge: its row is outside
+            int64_t row = (edge.y - 8) >> 4;
+            if (row * 16 + 8 == edge.y) {
+                if (row == row_first) ++row_first;
+                if (row == row_last) --row_last;
+            }
+        }
+    }
+    if (row_first > row_last) return;
+    lefts.begin(row_first);
+    rights.begin(row_first);
+
+    // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
+    // first row and column, so that a span's start is a few integer multiplies and adds away.
+    const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
+    auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
+    // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
+    // within a row of it (the spare rows) as they are stepped along a span; a sliver too steep
+    // for a step to say is drawn at each span's first level.
+    const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
+    TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
+                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
+    // A triangle whose light plane holds takes the walks that do not check its levels.
+    const bool light_inside = light_steps_stay_inside(s);
+    auto walk_straight_with = [&](const auto& texels) {
+        light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
+    };
+    auto walk_perspective_with = [&](const auto& texels) {
+        light_inside ? walk_perspective<true>(walk, texels) : walk_perspective<false>(walk, texels);
+    };
+    if (!surface.texels) {
+        walk_straight_with(FlatColour{surface.colour});
+        return;
+    }
+    if (straight) {  // the straight texture planes
+        walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
+        walk.down = {turns_0_32(plane_at_anchor(5)), turns_0_32(s.ddx[5]), turns_0_32(s.ddy[5])};
+    }
+    // Sides that are powers of two pick their texel by shifts and masks.
+    const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
+    const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
+    if (width == height && (width == 64 || width == 128)) {
+        width == 64 ? (straight ? walk_straight_with(SquareTexels<6>{surface.texels, {}}) : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
+                    : (straight ? walk_straight_with(SquareTexels<7>{surface.texels, {}}) : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
+    } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
+        width_bits + height_bits <= 16) {
+        const PowerOfTwoTexels<TextureShifts> texels{
+            surface.texels, {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
+        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
+    } else {
+        const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
+        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
+    }
+}
+
+}  // namespace machine::kit3d

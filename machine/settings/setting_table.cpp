@@ -1,0 +1,118 @@
+// The table of settings. To add one: a field in Settings, then one row here, in the place
+// where its default can see the rows it depends on, with a reader of its kind from
+// value_kinds.h (a new kind of value is one more reader there), the values it accepts as the
+// refusal message says them, and the default and meaning as the README's table of settings
+// has them (a test holds the README to this table).
+#include "settings/setting_table.h"
+
+#include "settings/value_kinds.h"
+
+namespace machine {
+
+namespace {
+
+using namespace kinds;
+using Text = const std::string&;
+
+bool read_video(Text v, Settings& s, std::string*) {
+    if (v == "window") s.window = s.window_asked = true;
+    else if (v == "headless") s.window = false;
+    else return false;
+    return true;
+}
+
+bool read_aspect(Text v, Settings& s, std::string*) {
+    if (v == "4:3") s.aspect_4_3 = true;
+    else if (v == "square") s.aspect_4_3 = false;
+    else return false;
+    return true;
+}
+
+bool read_clock(Text v, Settings& s, std::string*) {
+    if (v == "real") s.virtual_clock = false;
+    else if (v == "virtual") s.virtual_clock = true;
+    else return false;
+    return true;
+}
+
+// Every fault of the list must be known; the first unknown one is named.
+bool read_faults(Text v, Settings& s, std::string* refused) {
+    for (const std::string& fault : split_list(v)) {
+        if (is_known_fault(fault)) continue;
+        *refused = fault;
+        return false;
+    }
+    s.faults = v;
+    return true;
+}
+
+// Areas of MODE13_DEBUG: what each explains on standard error; "all" is every one. The first
+// unknown area is named.
+bool read_debug(Text v, Settings& s, std::string* refused) {
+    static const char* const known_areas[] = {"kit2d", "kit3d", "cdrom", "sound", "window", "all"};
+    for (const std::string& area : split_list(v)) {
+        bool known = false;
+        for (const char* k : known_areas) known = known || area == k;
+        if (known) continue;
+        *refused = area;
+        return false;
+    }
+    s.debug = v;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<SettingRow>& setting_table() {
+    static const std::vector<SettingRow> rows = {
+        {"MODE13_VIDEO", read_video, "window or headless",
+         "`window` when a display is there, else `headless`", "`window` or `headless`; `window` said outright ends the program at once with exit code 69 when no window can open (the default falls back to headless, saying so)",
+         [](Settings& s) { s.window = display_available(); }},
+        {"MODE13_SCALE", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 16, &s.scale); }, "1 to 16",
+         "the largest integer scale that fits the screen", "window scale, 1 to 16; a scale larger than the screen is reduced to the largest that fits, saying so", nullptr},
+        {"MODE13_FULLSCREEN", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.fullscreen); },
+         "on or off", "`off`", "start in full screen (`on`/`off`)", nullptr},
+        {"MODE13_ASPECT", read_aspect, "4:3 or square", "`4:3`",
+         "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`", nullptr},
+        {"MODE13_REFRESH", [](Text v, Settings& s, std::string*) { return read_real(v, 0, 1000, &s.refresh_hz); },
+         "0 to 1000 Hz", "`70.086`",
+         "display refresh in Hz; a completed frame waits for the next refresh; `0` runs unpaced: for measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)", nullptr},
+        {"MODE13_CLOCK", read_clock, "real or virtual", "`real` in a window, `virtual` headless",
+         "`virtual` time is advanced by the machine itself: runs are deterministic and never wait",
+         [](Settings& s) { s.virtual_clock = !s.window; }},
+        {"MODE13_TIME", [](Text v, Settings& s, std::string*) { return read_time_of_day(v, &s.time_of_day); },
+         "HH:MM:SS", "the real time of day; `12:00:00` with the virtual clock",
+         "`HH:MM:SS`, the time of day at start (the start-up random choices are seeded from its seconds)",
+         [](Settings& s) { if (s.virtual_clock) s.time_of_day = 12 * 3600; }},
+        {"MODE13_INPUT", [](Text v, Settings& s, std::string*) { s.input_script = v; return true; }, "a file",
+         "none", "an input script for the pointer and keys (below)", nullptr},
+        {"MODE13_SOUND", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.sound); }, "on or off",
+         "`on`", "`off` plays the disc silently", nullptr},
+        {"MODE13_DISC", [](Text v, Settings& s, std::string*) { s.disc = v; return true; }, "a CUE sheet",
+         "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_CD_VERSION", [](Text v, Settings& s, std::string*) { return read_cd_version(v, &s.cd_version); },
+         "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report",
+         nullptr},
+        {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },
+         "distinct drive letters, e.g. D or D,E", "`D`",
+         "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
+        {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { s.frame_log = v; return true; }, "a file",
+         "none",
+         "a file: one line per presented frame: number, clock ticks, phase, hash of display memory and palette",
+         nullptr},
+        {"MODE13_RECORD", [](Text v, Settings& s, std::string*) { s.record = v; return true; },
+         "a folder ending in '/'", "none",
+         "a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), and the "
+         "sound the drive played as `sound.wav`, locked to the pictures with the virtual clock",
+         nullptr},
+        {"MODE13_FAULT", read_faults, "a known machine fault", "none",
+         "comma-separated machine faults for trying the failure paths (below)", nullptr},
+        {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all",
+         "none",
+         "comma-separated areas that explain on standard error: `kit2d` (pictures), `kit3d` (shapes, textures), `cdrom` (disc images), `sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
+         nullptr},
+    };
+    return rows;
+}
+
+}  // namespace machine

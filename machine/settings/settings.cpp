@@ -1,0 +1,111 @@
+// Reads the MODE13_... settings from the environment through the table of settings and
+// checks them, so that a typing mistake is reported before the show starts instead of
+// silently meaning the default.
+#include "settings/settings.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "settings/setting_table.h"
+#include "settings/value_kinds.h"
+
+namespace machine {
+
+namespace {
+
+Settings current;
+std::vector<std::string> fault_list;
+std::vector<std::string> debug_list;
+
+using Lookup = std::function<const char*(const char*)>;
+
+// Settings that are each valid alone but not together.
+bool check_together(const Settings& s, std::string* error) {
+    // Unpaced, the virtual clock advances only by its reads, so a recording would hold a
+    // picture per refresh that never comes.
+    if (s.refresh_hz == 0 && !s.record.empty()) {
+        *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
+                 " (a recording takes one picture per refresh)";
+        return false;
+    }
+    return true;
+}
+
+// Row by row in the table's order, so that the first value refused is the one reported and a
+// default sees the rows before it; an unset or empty variable takes the row's default.
+bool load(const Lookup& get, std::string* error) {
+    Settings s;
+    for (const SettingRow& row : setting_table()) {
+        const char* given = get(row.name);
+        const std::string value = given ? given : "";
+        if (value.empty()) {
+            if (row.apply_default) row.apply_default(s);
+            continue;
+        }
+        std::string refused = value;
+        if (!row.read(value, s, &refused)) {
+            *error = std::string("mode13: ") + row.name + "=" + refused + " is not valid (expected " + row.accepted +
+                     ")";
+            return false;
+        }
+    }
+    if (!check_together(s, error)) return false;
+    current = s;
+    fault_list = kinds::split_list(s.faults);
+    debug_list = kinds::split_list(s.debug);
+    return true;
+}
+
+}  // namespace
+
+bool load_settings(std::string* error) {
+    return load([](const char* name) { return std::getenv(name); }, error);
+}
+
+bool load_settings_from(const std::string& environment_lines, std::string* error) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(environment_lines);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return load(
+        [&](const char* name) -> const char* {
+            auto it = values.find(name);
+            return it == values.end() ? nullptr : it->second.c_str();
+        },
+        error);
+}
+
+const Settings& settings() { return current; }
+
+bool fault_active(const char* name) {
+    for (const std::string& f : fault_list)
+        if (f == name) return true;
+    return false;
+}
+
+bool fault_value(const char* name, long* value) {
+    std::string prefix = std::string(name) + "=";
+    for (const std::string& f : fault_list)
+        if (f.compare(0, prefix.size(), prefix) == 0) return kinds::read_number(f.substr(prefix.size()), value);
+    return false;
+}
+
+bool debug_enabled(const char* area) {
+    for (const std::string& d : debug_list)
+        if (d == area || d == "all") return true;
+    return false;
+}
+
+bool display_available() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace machine

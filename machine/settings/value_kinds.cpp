@@ -1,0 +1,114 @@
+// Readers of the kinds of value the settings take.
+#include "settings/value_kinds.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace machine::kinds {
+
+namespace {
+
+// Faults the machine knows. A name ending in '=' takes a value.
+const char* const known_faults[] = {
+    "no-pointer",   "kit2d-open=",   "spline",        "camera",          "offscreen-records",
+    "offscreen1",   "offscreen2",    "no-cd-extensions", "cd-version=",  "dos-memory=",
+    "dos-alloc-fail=", "heap-fail=", "dpmi-call",     "zero-selector",   "no-disc",
+    "disc-changed", "cd-devlist",
+};
+
+}  // namespace
+
+bool read_number(const std::string& text, long* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 0);
+    if (*end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+bool read_whole(const std::string& text, long least, long most, int* value) {
+    long v;
+    if (!read_number(text, &v) || v < least || v > most) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+bool read_real(const std::string& text, double least, double most, double* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    // Written so that a NaN ("nan") is outside every range too.
+    if (*end != '\0' || !(v >= least && v <= most)) return false;
+    *value = v;
+    return true;
+}
+
+bool read_switch(const std::string& text, bool* value) {
+    if (text == "on" || text == "1" || text == "yes" || text == "true") { *value = true; return true; }
+    if (text == "off" || text == "0" || text == "no" || text == "false") { *value = false; return true; }
+    return false;
+}
+
+bool read_time_of_day(const std::string& text, int* seconds) {
+    int h, m, s;
+    char tail;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return false;
+    if (text.size() != 8 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+    *seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+bool read_cd_version(const std::string& text, int* version) {
+    int major, minor;
+    char tail;
+    size_t dot = text.find('.');
+    if (dot == std::string::npos || text.size() - dot != 3) return false;
+    if (std::sscanf(text.c_str(), "%3d.%2d%c", &major, &minor, &tail) != 2) return false;
+    if (major < 0 || major > 255 || minor < 0 || minor > 99) return false;
+    *version = major << 8 | minor;
+    return true;
+}
+
+bool read_drive_letters(const std::string& text, std::string* letters) {
+    std::string result;
+    for (char c : text) {
+        if (c == ',') continue;
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (letter < 'A' || letter > 'Z' || result.find(letter) != std::string::npos) return false;
+        result += letter;
+    }
+    if (result.empty()) return false;
+    *letters = result;
+    return true;
+}
+
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ',')) {
+        size_t a = item.find_first_not_of(" \t");
+        size_t b = item.find_last_not_of(" \t");
+        if (a != std::string::npos) items.push_back(item.substr(a, b - a + 1));
+    }
+    return items;
+}
+
+bool is_known_fault(const std::string& fault) {
+    for (const char* known : known_faults) {
+        size_t n = std::strlen(known);
+        if (known[n - 1] == '=') {
+            long v;
+            if (fault.compare(0, n, known) == 0 && read_number(fault.substr(n), &v)) return true;
+        } else if (fault == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace machine::kinds

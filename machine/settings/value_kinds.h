@@ -1,0 +1,31 @@
+// The kinds of value a setting takes, each read from the text of its environment variable.
+// Every reader gives false, and leaves *value as it was, when the text is not of its kind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace machine::kinds {
+
+// A whole number in C notation (decimal, 0x hex, 0 octal), nothing after it.
+bool read_number(const std::string& text, long* value);
+// The same, within [least, most].
+bool read_whole(const std::string& text, long least, long most, int* value);
+// A real number, nothing after it, within [least, most].
+bool read_real(const std::string& text, double least, double most, double* value);
+// on/off, 1/0, yes/no, true/false.
+bool read_switch(const std::string& text, bool* value);
+// HH:MM:SS as seconds since midnight.
+bool read_time_of_day(const std::string& text, int* seconds);
+// "2.23" as the CD-ROM extensions report it: 2 in the high byte, 23 in the low.
+bool read_cd_version(const std::string& text, int* version);
+// "D", "DE" or "D,E": distinct letters A to Z, kept upper case in their order.
+bool read_drive_letters(const std::string& text, std::string* letters);
+
+// The items of a comma-separated list, spaces around each trimmed, empty items dropped.
+std::vector<std::string> split_list(const std::string& text);
+// A fault the machine knows: a name, or a name and "=N" for those that take a value. The
+// README's list of faults names the same.
+bool is_known_fault(const std::string& fault);
+
+}  // namespace machine::kinds
