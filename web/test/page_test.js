@@ -112,13 +112,28 @@ async function watchTheShow(browser, base) {
   check('Alt+Enter turns full screen on and off', on && !off, `full screen ${on}, then ${off}`);
 
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
-  const shown = await page.$eval('#screen', (c) => {
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let lit = 0;
-    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 24) ++lit;
-    return lit / (d.length / 4);
-  });
-  await page.screenshot({path: screenshotPath});
+  // The show flickers (bars on black): a few screenshots a little apart, each read back
+  // through the page's own image decoder, and the first with a lit picture kept.
+  let shown = 0;
+  for (let attempt = 0; attempt < 10 && shown <= 0.01; ++attempt) {
+    const png = await page.screenshot({encoding: 'base64'});
+    shown = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const board = document.createElement('canvas');
+      board.width = image.width;
+      board.height = image.height;
+      const context = board.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const d = context.getImageData(0, 0, board.width, board.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 24) ++lit;
+      return lit / (d.length / 4);
+    }, png);
+    require('fs').writeFileSync(screenshotPath, Buffer.from(png, 'base64'));
+    if (shown <= 0.01) await sleep(150);
+  }
   check('the picture is not black', shown > 0.01, `${(100 * shown).toFixed(1)}% of pixels lit, screenshot ${screenshotPath}`);
 
   const last = await stats(page);
