@@ -104,7 +104,9 @@ void complete_frame() {
         return;
     }
     double hz = settings().refresh_hz;
-    int64_t next = std::max(refresh_index_at(now, hz) + 1, last_presented_refresh + 1);
+    // With a frame step of K (virtual clock only) the frame is shown K refreshes on, so that
+    // a quick run passes through every phase in about 1/K of the frames.
+    int64_t next = std::max(refresh_index_at(now, hz) + settings().frame_step, last_presented_refresh + 1);
     clock::wait_until_us(refresh_boundary_us(next, hz));
     present(next);
 }

@@ -12,6 +12,14 @@ namespace machine::cdrom {
 namespace {
 std::vector<Drive> all_drives(1);
 std::mutex lock;
+
+// The show plays track 3.
+bool has_audio_track_3(const disc::Disc& disc) {
+    for (const disc::TocEntry& track : disc.tracks)
+        if (track.number == 3) return (track.control_adr & 0x40) == 0;
+    return false;
+}
+
 }  // namespace
 
 std::vector<Drive>& drives() { return all_drives; }
@@ -26,7 +34,14 @@ void Drive::load_if_pending() {
     if (sheet.empty()) return;
     std::string reason;
     disc = disc::load_disc(sheet, &reason);
-    if (!disc && debug_enabled("cdrom")) std::fprintf(stderr, "mode13: no disc: %s\n", reason.c_str());
+    // The show's own messages say only that the drive failed, or nothing when it plays on
+    // without music; this line says why.
+    if (!disc) {
+        std::fprintf(stderr, "mode13: no disc in the drive: %s\n", reason.c_str());
+    } else if (!has_audio_track_3(*disc)) {
+        std::fprintf(stderr, "mode13: %s: the disc has no audio track 3, so the show plays without music\n",
+                     sheet.c_str());
+    }
 }
 
 uint64_t Drive::position(uint64_t now) const {

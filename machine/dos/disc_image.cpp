@@ -12,10 +12,11 @@
 #include "dos/disc_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -24,6 +25,7 @@ extern "C" {
 #include <sndfile.h>
 
 #include "dos/cue_scan.h"
+#include "dos/regular_file.h"
 
 namespace machine::disc {
 
@@ -31,11 +33,13 @@ struct DiscSource {
     cue::FileType type = cue::FileType::binary;
     std::FILE* raw = nullptr;
     SNDFILE* sound = nullptr;
+    int sound_descriptor = -1;  // the sound file's, closed here, not by the library
     uint64_t length = 0;  // bytes of a raw file, sample frames of a sound file
 
     ~DiscSource() {
         if (raw) std::fclose(raw);
         if (sound) sf_close(sound);
+        if (sound_descriptor >= 0) ::close(sound_descriptor);
     }
 };
 
@@ -63,7 +67,13 @@ std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType t
     source->type = type;
     if (type == cue::FileType::sound) {
         SF_INFO info{};
-        source->sound = sf_open(path.c_str(), SFM_READ, &info);
+        std::string why;
+        source->sound_descriptor = open_regular_file(path.c_str(), &why);
+        if (source->sound_descriptor < 0) {
+            *reason = path + ": " + why;
+            return nullptr;
+        }
+        source->sound = sf_open_fd(source->sound_descriptor, SFM_READ, &info, SF_FALSE);
         if (!source->sound) {
             *reason = path + ": " + sf_strerror(nullptr);
             return nullptr;
@@ -75,13 +85,17 @@ std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType t
         source->length = static_cast<uint64_t>(info.frames);
         return source;
     }
+    std::string why;
+    int fd = open_regular_file(path.c_str(), &why);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = path + ": missing";
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        *reason = path + ": " + (fd < 0 ? why : "unreadable");
         return nullptr;
     }
-    source->raw = std::fopen(path.c_str(), "rb");
+    source->raw = ::fdopen(fd, "rb");
     if (!source->raw) {
+        ::close(fd);
         *reason = path + ": unreadable";
         return nullptr;
     }
@@ -99,11 +113,12 @@ struct SheetTrackInfo {
     long pregap, postgap;
 };
 
+// Reasons name the file they are about: the sheet, or the track file that failed.
 std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& folder,
-                            std::string* reason) {
+                            const std::string& sheet_name, std::string* reason) {
     int count = cd_get_ntrack(cd);
     if (count != static_cast<int>(sheet.tracks.size()) || count < 1) {
-        *reason = "the sheet's tracks could not be read";
+        *reason = sheet_name + ": the sheet's tracks could not be read";
         return nullptr;
     }
     std::vector<SheetTrackInfo> tracks;
@@ -111,7 +126,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         Track* track = cd_get_track(cd, i);
         const char* file = track ? track_get_filename(track) : nullptr;
         if (!file) {
-            *reason = "track without a file";
+            *reason = sheet_name + ": track without a file";
             return nullptr;
         }
         TrackMode mode = track_get_mode(track);
@@ -123,7 +138,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         long index1 = track_get_index(track, 1);
         long index0 = track_get_index(track, 0);
         if (index1 < 0 || (index0 >= 0 && index0 > index1)) {
-            *reason = "track " + std::to_string(sheet.tracks[i - 1].number) + " has no usable INDEX 01";
+            *reason = sheet_name + ": track " + std::to_string(sheet.tracks[i - 1].number) + " has no usable INDEX 01";
             return nullptr;
         }
         tracks.push_back(SheetTrackInfo{sheet.tracks[i - 1].number, file, bytes_per_sector_of(mode),
@@ -144,10 +159,11 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
             if (f.name == tracks[i].file) described = &f;
         std::string relative;
         if (!described || !cue::safe_relative_name(tracks[i].file, &relative)) {
-            *reason = "file name not allowed: " + tracks[i].file;
+            *reason = sheet_name + ": file name not allowed: " + tracks[i].file;
             return nullptr;
         }
-        auto source = open_source(folder + "/" + relative, described->type, reason);
+        std::string path = folder + "/" + relative;
+        auto source = open_source(path, described->type, reason);
         if (!source) return nullptr;
         bool raw = source->type != cue::FileType::sound;
 
@@ -161,7 +177,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         std::vector<uint64_t> byte_start(end - i, 0);
         for (size_t t = i + 1; t < end; ++t) {
             if (first_of(t) < first_of(t - 1) || tracks[t].index1 < tracks[t - 1].index1) {
-                *reason = "tracks out of order in " + tracks[i].file;
+                *reason = sheet_name + ": tracks out of order in " + tracks[i].file;
                 return nullptr;
             }
             byte_start[t - i] = byte_start[t - i - 1] + static_cast<uint64_t>(first_of(t) - first_of(t - 1)) *
@@ -171,7 +187,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         uint64_t file_sectors;
         if (raw) {
             if (source->length < byte_start[end - 1 - i]) {
-                *reason = tracks[i].file + " is too short";
+                *reason = path + ": too short for its tracks";
                 return nullptr;
             }
             file_sectors = first_of(end - 1) + (source->length - byte_start[end - 1 - i]) / last.bytes_per_sector;
@@ -179,7 +195,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
             file_sectors = source->length / frames_per_sector;
         }
         if (file_sectors < static_cast<uint64_t>(last.index1) || file_sectors > max_sectors) {
-            *reason = tracks[i].file + " is shorter than its tracks";
+            *reason = path + ": too short for its tracks, or longer than a disc";
             return nullptr;
         }
 
@@ -216,7 +232,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
             }
             disc->tracks.push_back(entry);
             if (cursor > max_sectors) {
-                *reason = "the disc is longer than Red Book addresses reach";
+                *reason = sheet_name + ": the disc is longer than Red Book addresses reach";
                 return nullptr;
             }
         }
@@ -239,6 +255,47 @@ Cd* parse_quietly(const std::string& text) {
     if (saved >= 0) ::close(saved);
     if (null >= 0) ::close(null);
     return cd;
+}
+
+// The CUE library keeps what it has built when it refuses a sheet, and there is no way to
+// free it. So the sheet is first parsed in a child process that ends at once; the machine
+// parses it itself only when the library accepts it (or when no child could be started:
+// then a refused sheet costs a few kilobytes once, rather than a good disc refused).
+bool cue_library_accepts(const std::string& text) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = ::fork();
+    if (child < 0) return true;
+    if (child == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 2);
+        Cd* cd = cue_parse_string(text.c_str());
+        ::_exit(cd ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::unique_ptr<Disc> load_sheet(std::string text, const std::string& folder, const std::string& sheet_name,
+                                 std::string* reason) {
+    cue::Sheet sheet;
+    if (!cue::scan_sheet(text, &sheet, reason)) {
+        *reason = sheet_name + ": " + *reason;
+        return nullptr;
+    }
+    // The library wants every line ended, the last one too; a sheet is text, and a missing
+    // final line end is common.
+    if (text.back() != '\n') text += '\n';
+    Cd* cd = cue_library_accepts(text) ? parse_quietly(text) : nullptr;
+    if (!cd) {
+        *reason = sheet_name + ": refused by the CUE library";
+        return nullptr;
+    }
+    std::unique_ptr<Disc> disc = build(sheet, cd, folder, sheet_name, reason);
+    cd_delete(cd);
+    return disc;
 }
 
 }  // namespace
@@ -290,34 +347,19 @@ void Disc::read_frames(uint64_t position, int16_t* out, size_t frames) const {
 
 std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string& folder,
                                      std::string* reason) {
-    cue::Sheet sheet;
-    if (!cue::scan_sheet(text, &sheet, reason)) return nullptr;
-    Cd* cd = parse_quietly(text);
-    if (!cd) {
-        *reason = "the sheet could not be parsed";
-        return nullptr;
-    }
-    std::unique_ptr<Disc> disc = build(sheet, cd, folder, reason);
-    cd_delete(cd);
-    return disc;
+    return load_sheet(text, folder, "the sheet", reason);
 }
 
 std::unique_ptr<Disc> load_disc(const std::string& sheet_path, std::string* reason) {
-    std::ifstream in(sheet_path, std::ios::binary);
-    if (!in) {
-        *reason = sheet_path + ": missing";
-        return nullptr;
-    }
-    std::string text(cue::max_sheet_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > cue::max_sheet_bytes) {
-        *reason = sheet_path + ": too large for a CUE sheet";
+    std::string text;
+    std::string why;
+    if (!read_regular_file(sheet_path, cue::max_sheet_bytes, &text, &why)) {
+        *reason = sheet_path + ": " + why;
         return nullptr;
     }
     size_t slash = sheet_path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : sheet_path.substr(0, slash == 0 ? 1 : slash);
-    return load_disc_text(text, folder, reason);
+    return load_sheet(text, folder, sheet_path, reason);
 }
 
 }  // namespace machine::disc

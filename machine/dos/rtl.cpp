@@ -5,11 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dos/clock.h"
-#include "dos/host_hooks.h"
 #include "dos/content_folder.h"
+#include "dos/host_hooks.h"
+#include "dos/regular_file.h"
 #include "dos/rtl_state.h"
 #include "settings/settings.h"
 
@@ -86,8 +89,23 @@ void* heap_allocate(size_t size) {
 
 void heap_release(void* block) { std::free(block); }
 
+// A file opened only for reading must be a regular file, so that its size is known and a
+// FIFO cannot hold the program up.
+static std::FILE* open_stream(const char* name, const char* mode) {
+    if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(name, mode);
+    int fd = machine::open_regular_file(name);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 RtlFile* open_file(const char* name, const char* mode) {
-    std::FILE* stream = std::fopen(name, mode);
+    std::FILE* stream = open_stream(name, mode);
     if (!stream) {
         file_error = errno;
         if (file_error == ENOENT) machine::content_folder::note_missing_file(name);
@@ -123,6 +141,10 @@ bool file_size_of(const char* name, long* size) {
     struct stat st {};
     if (::stat(name, &st) != 0) {
         file_error = errno;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {  // refused by open_file too: it counts as missing
+        file_error = ENOENT;
         return false;
     }
     *size = static_cast<long>(st.st_size);

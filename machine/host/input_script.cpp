@@ -3,16 +3,18 @@
 
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "devices/pointer.h"
 #include "dos/console.h"
+#include "dos/regular_file.h"
 
 namespace machine::host {
 
 namespace {
+
+// Far more than a recorded session of the whole show holds.
+constexpr size_t largest_script_bytes = 64 << 20;
 
 std::vector<ScriptEvent> script;
 size_t next_event = 0;
@@ -30,7 +32,8 @@ bool parse_integer(const std::string& text, bool allow_negative, int64_t* value)
         base = 16;
         at += 2;
     }
-    if (at >= text.size() || text.size() - at > 9) return false;
+    // Up to ten digits: the clock's ticks reach 4294967295.
+    if (at >= text.size() || text.size() - at > 10) return false;
     int64_t v = 0;
     for (size_t i = at; i < text.size(); ++i) {
         int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
@@ -124,16 +127,13 @@ bool parse_input_script(const std::string& text, const std::string& name,
 }
 
 bool load_input_script(const std::string& path, std::string* error) {
-    std::error_code failed;
-    std::ifstream file(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, failed) || !file) {
-        *error = "mode13: MODE13_INPUT=" + path + " cannot be read";
+    std::string text, reason;
+    if (!read_regular_file(path, largest_script_bytes, &text, &reason)) {
+        *error = "mode13: MODE13_INPUT=" + path + " cannot be read (" + reason + ")";
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<ScriptEvent> events;
-    if (!parse_input_script(text.str(), path, &events, error)) return false;
+    if (!parse_input_script(text, path, &events, error)) return false;
     script = std::move(events);
     next_event = 0;
     return true;

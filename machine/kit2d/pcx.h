@@ -30,6 +30,9 @@ bool read_pcx_header(const uint8_t* data, size_t length, PcxInfo* info);
 // Reads the header and walks every row of the run-length data. True when the whole picture
 // decodes within the data.
 bool check_pcx(const uint8_t* data, size_t length, PcxInfo* info);
+// The same, giving the reason a picture does not decode, or nullptr when it does.
+const char* header_refusal(const uint8_t* data, size_t length, PcxInfo* info);
+const char* pcx_refusal(const uint8_t* data, size_t length, PcxInfo* info);
 
 // Decodes rows one after another, from the top.
 struct PcxRowReader {

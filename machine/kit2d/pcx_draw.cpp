@@ -9,6 +9,17 @@
 
 #include <cstdio>
 
+#include "settings/settings.h"
+
+namespace {
+
+// A picture file that draws nothing, said on standard error when MODE13_DEBUG includes kit2d.
+void report_pcx_refusal(const char* name, const char* why) {
+    if (machine::debug_enabled("kit2d")) print_error("kit2d: refused \"%s\": %s\n", name, why);
+}
+
+}  // namespace
+
 void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offset, const Rect* target) {
     using namespace machine::kit2d;
     using namespace machine::pcx;
@@ -50,7 +61,10 @@ void draw_pcx_file(const char* name, const Point* source_offset, const Rect* tar
     using namespace machine::kit2d;
     if (!name) return;
     RtlFile* file = open_file(name, "rb");
-    if (!file) return;
+    if (!file) {
+        report_pcx_refusal(name, "missing, or not a regular file");
+        return;
+    }
     long size = -1;
     if (seek_file(file, 0, SEEK_END) == 0) size = tell_file(file);
     uint8_t* bytes = nullptr;
@@ -60,6 +74,10 @@ void draw_pcx_file(const char* name, const Point* source_offset, const Rect* tar
         whole = bytes && read_file(bytes, 1, size_t(size), file) == size_t(size);
     }
     close_file(file);
-    if (whole) draw_pcx_image(bytes, size_t(size), source_offset, target);
+    machine::pcx::PcxInfo info;
+    const char* why = !whole ? (size == 0 ? "empty" : "cannot be read whole")
+                             : machine::pcx::pcx_refusal(bytes, size_t(size), &info);
+    if (why) report_pcx_refusal(name, why);
+    else draw_pcx_image(bytes, size_t(size), source_offset, target);
     kit_release(bytes);
 }

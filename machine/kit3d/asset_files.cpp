@@ -1,6 +1,8 @@
 // Bare-name checks, whole-file reads through the run-time library and refusal reports.
 #include "kit3d/asset_files.h"
 
+#include <cerrno>
+
 #include "platform/rtl.h"
 #include "settings/settings.h"
 
@@ -23,7 +25,7 @@ bool read_asset(const std::string& name, size_t limit, std::vector<uint8_t>* byt
     }
     RtlFile* file = open_file(name.c_str(), "rb");
     if (!file) {
-        *reason = "cannot be opened";
+        *reason = last_file_error() == ENOENT ? "missing, or not a regular file" : "cannot be opened";
         return false;
     }
     uint8_t chunk[16384];

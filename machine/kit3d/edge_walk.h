@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "check.h"
+#include "platform/check.h"
 
 namespace machine::kit3d {
 

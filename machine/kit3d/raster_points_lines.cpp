@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "check.h"
+#include "platform/check.h"
 #include "kit3d/raster.h"
 #include "kit3d/raster_fixed.h"
 

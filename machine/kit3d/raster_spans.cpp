@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "check.h"
+#include "platform/check.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/edge_walk.h"
 #include "kit3d/raster.h"

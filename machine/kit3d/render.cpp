@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "check.h"
+#include "platform/check.h"
 #include "kit3d/clipping.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"

@@ -60,6 +60,9 @@ public:
     }
 
     bool finish() {
+        // Text in which no keyword is one of a shape script's (noise, another format) is
+        // refused like a missing file, not taken as an empty shape.
+        if (known_statements_ == 0 && protos_.empty()) return fail("no shape script statement in it");
         if (stack_.size() != 1) return fail("ClumpBegin without ClumpEnd");
         if (!saved_.empty()) return fail("TransformBegin or AttributeBegin without its end");
         return true;
@@ -107,6 +110,7 @@ private:
         ScriptClump& clump = *state.clump;
         if (count < 3 || count > most_polygon_vertices) return fail("polygon of " + std::to_string(count) + " vertices");
         if (++polygon_total_ > most_script_polygons) return fail("too many polygons");
+        if (!spend(count)) return false;
         ScriptPolygon polygon;
         polygon.first = int(clump.indices.size());
         polygon.count = count;
@@ -128,11 +132,19 @@ private:
         return true;
     }
 
+    bool spend(long units) {
+        work_ += units;
+        return work_ <= most_script_work || fail("more work than a shape script may cause (protos within protos?)");
+    }
+
     bool statement(const Line& line, const std::string& key) {
+        if (!spend(1)) return false;
+        ++known_statements_;  // taken back below for a keyword outside the subset
         ClumpState& state = top();
         if (key == "modelbegin" || key == "modelend") return true;
         if (key == "clumpbegin") {
             if (stack_.size() > size_t(deepest_clump_nesting)) return fail("clumps nested too deep");
+            if (++clump_total_ > most_script_clumps) return fail("too many clumps");
             state.clump->children.emplace_back();
             ClumpState inner = state;
             inner.clump = &state.clump->children.back();
@@ -278,6 +290,7 @@ private:
             state.transform = multiply(state.transform, s);
             return true;
         }
+        --known_statements_;
         return true;  // a keyword outside the subset: skipped
     }
 
@@ -290,6 +303,9 @@ private:
     int proto_depth_ = 0;
     int vertex_total_ = 0;
     int polygon_total_ = 0;
+    int clump_total_ = 0;
+    long work_ = 0;
+    long known_statements_ = 0;
 };
 
 // Splits the text into lines of whitespace-separated words, comments removed.

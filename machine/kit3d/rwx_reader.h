@@ -39,6 +39,11 @@ constexpr int most_script_polygons = 1 << 19;
 constexpr int most_polygon_vertices = 256;
 constexpr int deepest_clump_nesting = 64;
 constexpr int deepest_proto_nesting = 8;
+constexpr int most_script_clumps = 4096;
+// The work a script may cause: each statement executed (inside proto instances too) and each
+// polygon corner costs one. Each costs at least two bytes of text, so a script that uses
+// no protos stays well inside; only protos instanced within protos reach it.
+constexpr long most_script_work = long(largest_script_bytes);
 
 // The model: a clump holding what lies outside any clump, with the top clumps as children.
 // False, with a one-line reason, for a malformed script.

@@ -69,8 +69,12 @@ uint8_t colour_index_of(const Material& material) {
     return nearest_kit_colour(c8(material.colour[0]), c8(material.colour[1]), c8(material.colour[2]));
 }
 
+// The shape script being read, for the reports of the textures it names.
+std::string script_being_read;
+
 // A texture a script names: a bare file name, ".bmp" added when it has no extension; each
-// file is read once and shared by the shapes that name it.
+// file is read once and shared by the shapes that name it, and one that is refused is
+// reported once, not for every polygon that wears it.
 int32_t script_texture(const std::string& written) {
     if (written.empty()) return 0;
     std::string name = written.find('.') == std::string::npos ? written + ".bmp" : written;
@@ -80,8 +84,8 @@ int32_t script_texture(const std::string& written) {
     }
     auto known = kit().script_textures.find(name);
     if (known != kit().script_textures.end()) return known->second;
-    int32_t texture = load_texture_file(name);
-    if (texture) kit().script_textures[name] = texture;
+    int32_t texture = load_texture_file(name, script_being_read);
+    kit().script_textures[name] = texture;
     return texture;
 }
 
@@ -162,8 +166,11 @@ Shape read_shape(const char* name) {
     std::vector<uint8_t> bytes;
     std::string reason;
     int32_t shape = 0;
-    if (read_asset(name, largest_script_bytes, &bytes, &reason))
+    if (read_asset(name, largest_script_bytes, &bytes, &reason)) {
+        script_being_read = name;
         shape = shape_from_script_text(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &reason);
+        script_being_read.clear();
+    }
     if (!shape) report_refusal(name, reason);
     return Shape(shape);
 }

@@ -26,13 +26,13 @@ int32_t create_texture(const DecodedPicture& picture) {
     return kit().textures.add(std::move(texture));
 }
 
-int32_t load_texture_file(const std::string& name) {
+int32_t load_texture_file(const std::string& name, const std::string& named_by) {
     std::vector<uint8_t> bytes;
     std::string reason;
     DecodedPicture picture;
     if (!read_asset(name, largest_texture_file, &bytes, &reason) ||
         !decode_bmp(bytes.data(), bytes.size(), &picture, &reason)) {
-        report_refusal(name, reason);
+        report_refusal(name, named_by.empty() ? reason : "named by " + named_by + ": " + reason);
         return 0;
     }
     return create_texture(picture);

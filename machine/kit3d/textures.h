@@ -12,7 +12,8 @@ namespace machine::kit3d {
 // frames stacked from the top; any other picture is one frame.
 int32_t create_texture(const DecodedPicture& picture);
 
-// Reads a BMP file along the search path into a new texture; 0 (reported) when refused.
-int32_t load_texture_file(const std::string& name);
+// Reads a BMP file along the search path into a new texture; 0 (reported, with the shape
+// script that named it if any) when refused.
+int32_t load_texture_file(const std::string& name, const std::string& named_by = "");
 
 }  // namespace machine::kit3d

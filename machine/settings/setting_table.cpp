@@ -35,6 +35,14 @@ bool read_clock(Text v, Settings& s, std::string*) {
     return true;
 }
 
+// 0 for unpaced, else 1 to 1000 Hz: a rate near 0 would make one refresh last for ever.
+bool read_refresh(Text v, Settings& s, std::string*) {
+    double hz;
+    if (!read_real(v, 0, 1000, &hz) || !(hz == 0 || hz >= 1)) return false;
+    s.refresh_hz = hz;
+    return true;
+}
+
 // Every fault of the list must be known; the first unknown one is named.
 bool read_faults(Text v, Settings& s, std::string* refused) {
     for (const std::string& fault : split_list(v)) {
@@ -74,12 +82,14 @@ const std::vector<SettingRow>& setting_table() {
          "on or off", "`off`", "start in full screen (`on`/`off`)", nullptr},
         {"MODE13_ASPECT", read_aspect, "4:3 or square", "`4:3`",
          "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`", nullptr},
-        {"MODE13_REFRESH", [](Text v, Settings& s, std::string*) { return read_real(v, 0, 1000, &s.refresh_hz); },
-         "0 to 1000 Hz", "`70.086`",
-         "display refresh in Hz; a completed frame waits for the next refresh; `0` runs unpaced: for measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)", nullptr},
+        {"MODE13_REFRESH", read_refresh, "0, or 1 to 1000 Hz", "`70.086`",
+         "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)", nullptr},
         {"MODE13_CLOCK", read_clock, "real or virtual", "`real` in a window, `virtual` headless",
          "`virtual` time is advanced by the machine itself: runs are deterministic and never wait",
          [](Settings& s) { s.virtual_clock = !s.window; }},
+        {"MODE13_FRAME_STEP", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 100, &s.frame_step); },
+         "1 to 100", "`1`",
+         "with the virtual clock and a paced display, without a recording: each completed frame advances the clock this many refreshes (1 to 100), so that a quick run passes every phase in about 1/K of the frames (`8` keeps every phase; the tests use it)", nullptr},
         {"MODE13_TIME", [](Text v, Settings& s, std::string*) { return read_time_of_day(v, &s.time_of_day); },
          "HH:MM:SS", "the real time of day; `12:00:00` with the virtual clock",
          "`HH:MM:SS`, the time of day at start (the start-up random choices are seeded from its seconds)",
@@ -107,9 +117,8 @@ const std::vector<SettingRow>& setting_table() {
          nullptr},
         {"MODE13_FAULT", read_faults, "a known machine fault", "none",
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
-        {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all",
-         "none",
-         "comma-separated areas that explain on standard error: `kit2d` (pictures), `kit3d` (shapes, textures), `cdrom` (disc images), `sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
+        {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all", "none",
+         "comma-separated areas that explain on standard error: `kit2d` (refused PCX pictures), `kit3d` (refused shapes and textures, and textures a shape names), `cdrom` (disc images), `sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
          nullptr},
     };
     return rows;

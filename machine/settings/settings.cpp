@@ -26,6 +26,17 @@ using Lookup = std::function<const char*(const char*)>;
 bool check_together(const Settings& s, std::string* error) {
     // Unpaced, the virtual clock advances only by its reads, so a recording would hold a
     // picture per refresh that never comes.
+    auto refused = [&](const char* name, const std::string& value, const char* accepted) {
+        *error = std::string("mode13: ") + name + "=" + value + " is not valid (expected " + accepted + ")";
+        return false;
+    };
+    // Stepping is a jump of the virtual clock by whole refreshes; a recording takes a picture
+    // per presented frame and the sound of the whole time, so with frames skipped they would part.
+    const std::string step = std::to_string(s.frame_step);
+    if (s.frame_step > 1 && (!s.virtual_clock || s.refresh_hz == 0))
+        return refused("MODE13_FRAME_STEP", step, "the virtual clock with a paced display");
+    if (s.frame_step > 1 && !s.record.empty())
+        return refused("MODE13_FRAME_STEP", step, "1 while MODE13_RECORD is set");
     if (s.refresh_hz == 0 && !s.record.empty()) {
         *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
                  " (a recording takes one picture per refresh)";

@@ -14,6 +14,7 @@ struct Settings {
     bool fullscreen = false;      // MODE13_FULLSCREEN
     bool aspect_4_3 = true;       // MODE13_ASPECT: 4:3 or square
     double refresh_hz = 70.086;   // MODE13_REFRESH: 0 = unpaced
+    int frame_step = 1;           // MODE13_FRAME_STEP: refresh intervals a completed frame advances
     bool virtual_clock = true;    // MODE13_CLOCK: real or virtual
     int time_of_day = -1;         // MODE13_TIME in seconds since midnight; -1 = real time
     std::string input_script;     // MODE13_INPUT

@@ -2,6 +2,7 @@
 #include "settings/value_kinds.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,14 @@ const char* const known_faults[] = {
 
 }  // namespace
 
+// A whole number written as digits alone (decimal, or hexadecimal after 0x): no sign and
+// no blanks, which strtol would let through.
 bool read_number(const std::string& text, long* value) {
-    if (text.empty()) return false;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(text.c_str(), &end, 0);
-    if (*end != '\0') return false;
+    if (*end != '\0' || errno == ERANGE) return false;
     *value = v;
     return true;
 }
@@ -54,10 +58,14 @@ bool read_switch(const std::string& text, bool* value) {
 }
 
 bool read_time_of_day(const std::string& text, int* seconds) {
+    // HH:MM:SS, two digits each: sscanf alone would take signs and blanks.
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     int h, m, s;
     char tail;
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return false;
-    if (text.size() != 8 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     *seconds = h * 3600 + m * 60 + s;
     return true;
 }
@@ -103,7 +111,10 @@ bool is_known_fault(const std::string& fault) {
         size_t n = std::strlen(known);
         if (known[n - 1] == '=') {
             long v;
-            if (fault.compare(0, n, known) == 0 && read_number(fault.substr(n), &v)) return true;
+            // The kit's error number 0 would mean that it opened.
+            bool zero_allowed = std::strcmp(known, "kit2d-open=") != 0;
+            if (fault.compare(0, n, known) == 0 && read_number(fault.substr(n), &v) && (v != 0 || zero_allowed))
+                return true;
         } else if (fault == known) {
             return true;
         }

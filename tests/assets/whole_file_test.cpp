@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimationFrameFailure,
                                            FrameFailure{"refused_buffer",
                                                         "MODE13_FAULT=heap-fail=1\n", true, false,
                                                         ENOMEM},
-                                           FrameFailure{"short_read", "", false, true, EIO}),
+                                           // A folder is no file: refused like a missing one.
+                                           FrameFailure{"folder", "", false, true, ENOENT}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IntroPicture, AMissingFileLeavesTheSlotEmpty) {

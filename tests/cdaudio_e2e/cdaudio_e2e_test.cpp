@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,25 +97,81 @@ TEST(CdAudioProgram, RefusedHeapCopiesOfTheDriveListsEndWithTheirMessages) {
     EXPECT_EQ(letters.err, fatal("Drv Letters malloc failed"));
 }
 
+ProgramResult run_with_disc(const fs::path& sheet) {
+    return run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0", "MODE13_SOUND=off",
+                     "MODE13_INPUT=" + escape_at(1), "MODE13_DISC=" + sheet.string()});
+}
+
+// The show's own message is all it says; the machine's one line before it names the file
+// that failed and why, and nothing more is printed.
 TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
     if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
     fs::path folder = program_scratch_folder() / "discs";
     fs::create_directories(folder / "inner");
+    fs::create_directories(folder / "folder.cue");
     std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(2352 * 4, '\1');
-    struct Case { const char* name; const char* sheet; };
+    ASSERT_EQ(mkfifo((folder / "fifo.cue").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo.bin").c_str(), 0600), 0);
+    struct Case { const char* name; const char* sheet; std::string reason; };
+    const std::string at = folder.string() + "/";
     const Case cases[] = {
-        {"missing.cue", nullptr},
-        {"garbled.cue", "FILE \"outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:61:00\n"},
-        {"inner/escaping.cue", "FILE \"../outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"},
-        {"no-file.cue", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"},
+        {"missing.cue", nullptr, at + "missing.cue: missing"},
+        {"folder.cue", nullptr, at + "folder.cue: a directory, not a file"},
+        {"fifo.cue", nullptr, at + "fifo.cue: not a regular file"},
+        {"garbled.cue", "FILE \"outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:61:00\n",
+         at + "garbled.cue: line 3: INDEX needs a number from 0 to 99 and mm:ss:ff"},
+        {"inner/escaping.cue", "FILE \"../outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+         at + "inner/escaping.cue: file name not allowed: ../outside.bin"},
+        {"no-file.cue", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", at + "absent.bin: missing"},
+        {"fifo-wave.cue", "FILE \"fifo.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+         at + "fifo.wav: not a regular file"},
+        {"fifo-bin.cue", "FILE \"fifo.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+         at + "fifo.bin: not a regular file"},
+        // A track without an index: the CUE library refuses the sheet.
+        {"refused.cue", "FILE \"outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n",
+         at + "refused.cue: refused by the CUE library"},
     };
     for (const Case& c : cases) {
         if (c.sheet) std::ofstream(folder / c.name) << c.sheet;
-        ProgramResult run = run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0",
-                                      "MODE13_SOUND=off", "MODE13_INPUT=" + escape_at(1),
-                                      "MODE13_DISC=" + (folder / c.name).string()});
+        ProgramResult run = run_with_disc(folder / c.name);
         EXPECT_EQ(run.exit_code, 1) << c.name;
-        EXPECT_EQ(run.err, fatal("ioctl (3) failed error code 8102\n")) << c.name;
+        EXPECT_EQ(run.err, "mode13: no disc in the drive: " + c.reason + "\n" + fatal("ioctl (3) failed error code 8102\n"))
+            << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+}
+
+// The generated sheet with its last line end taken off plays as it is; a disc whose track 3
+// is missing or holds data plays on without music, as the show does, after the machine's line.
+TEST(CdAudioProgram, SheetWithoutFinalLineEndPlaysAndDiscWithoutTrack3IsNamed) {
+    if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
+    fs::path folder = program_scratch_folder() / "sheets";
+    fs::create_directories(folder);
+    std::string generated = read_whole(run_dir() / "mode13.cue");
+    while (!generated.empty() && (generated.back() == '\n' || generated.back() == '\r')) generated.pop_back();
+    fs::create_symlink(run_dir() / "mode13.bin", folder / "mode13.bin");
+    auto sheet = [&](const char* name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return folder / name;
+    };
+    ProgramResult played = run_with_disc(sheet("unended.cue", generated));
+    EXPECT_EQ(played.exit_code, 0);
+    EXPECT_EQ(played.err, "");
+
+    const std::string rel = "mode13.bin";
+    const char* names[] = {"two-tracks.cue", "data-track-3.cue"};
+    const std::string texts[] = {
+        "FILE \"" + rel + "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:06:00\n",
+        "FILE \"" + rel + "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:06:00\n"
+        " TRACK 03 MODE1/2352\n  INDEX 01 00:14:00\n",
+    };
+    for (int i = 0; i < 2; ++i) {
+        fs::path path = sheet(names[i], texts[i]);
+        ProgramResult run = run_with_disc(path);
+        EXPECT_EQ(run.exit_code, 0) << names[i];
+        EXPECT_EQ(run.err, "mode13: " + path.string() + ": the disc has no audio track 3, so the show plays without music\n")
+            << names[i];
     }
 }
 

@@ -2,6 +2,8 @@
 // and events reach the keyboard and the pointer when the clock reaches their tick.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "dos/clock.h"
 #include "host/input_script.h"
 #include "host_test_support.h"
@@ -34,12 +36,25 @@ TEST(InputScript, ReadsKeysExtendedKeysAndPointerEvents) {
     EXPECT_TRUE(!events[4].is_key && events[4].x == 10 && events[4].y == 20 && events[4].buttons == 0);
 }
 
+// Ticks run to the top of the clock's unsigned 32 bits, ten digits.
+TEST(InputScript, TicksReachTheTopOfTheClock) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(machine::host::parse_input_script("1000000000 key 65\n4294967295 key 0x1b\n", "late.txt", &events,
+                                                  &error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].tick, 1000000000u);
+    EXPECT_EQ(events[1].tick, 4294967295u);
+}
+
 TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     const char* bad_lines[] = {
         "10 key 256",      "10 key 0",          "10 key 0 256",  "10 key -1",    "ten key 27",
         "-1 key 27",       "10 key 27 27",      "10 key 1e3",    "10 key 0x",    "10 key 0x0x5",
         "10 pointer 1 2",  "10 pointer 1 2 4",  "10 pointer a 2 1", "10 jump 27", "10",
         "5 key 27",  // before the tick of the line above it
+        "4294967296 key 27", "04294967295 key 27",  // past the clock, or more than ten digits
     };
     for (const char* bad : bad_lines) {
         std::string text = "# header\n10 key 65\n" + std::string(bad) + "\n20 key 66\n";
@@ -60,12 +75,23 @@ TEST(InputScript, ProgramExits64OnAMalformedScriptNamingTheLine) {
     EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "nothing ran: " << result.output;
 }
 
+// A FIFO would hold the machine up for ever if it were opened to be read; /proc/self/mem is
+// a regular file whose first bytes cannot be read.
 TEST(InputScript, AScriptThatIsNoReadableFileIsRefused) {
-    for (std::string path : {std::string("/nonexistent/keys.txt"), host_test::scratch_folder("script-folder")}) {
+    std::string fifo = host_test::scratch_folder("script-fifo") + "keys.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { std::string path, reason; };
+    const Case cases[] = {
+        {"/nonexistent/keys.txt", "missing"},
+        {host_test::scratch_folder("script-folder"), "a directory, not a file"},
+        {fifo, "not a regular file"},
+        {"/proc/self/mem", "read error: Input/output error"},
+    };
+    for (const Case& c : cases) {
         std::string error;
-        ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_INPUT=" + path, &error));
-        EXPECT_FALSE(machine::start_machine(&error)) << path;
-        EXPECT_EQ(error, "mode13: MODE13_INPUT=" + path + " cannot be read");
+        ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_INPUT=" + c.path, &error));
+        EXPECT_FALSE(machine::start_machine(&error)) << c.path;
+        EXPECT_EQ(error, "mode13: MODE13_INPUT=" + c.path + " cannot be read (" + c.reason + ")");
     }
 }
 

@@ -25,6 +25,11 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_ASPECT=4:3", [](auto& s) { return s.aspect_4_3; }},
         {"MODE13_REFRESH=0", [](auto& s) { return s.refresh_hz == 0; }},
         {"MODE13_REFRESH=60", [](auto& s) { return s.refresh_hz == 60; }},
+        {"MODE13_REFRESH=1", [](auto& s) { return s.refresh_hz == 1; }},
+        {"MODE13_REFRESH=1000", [](auto& s) { return s.refresh_hz == 1000; }},
+        {"MODE13_VIDEO=headless", [](auto& s) { return s.frame_step == 1; }},
+        {"MODE13_FRAME_STEP=8", [](auto& s) { return s.frame_step == 8; }},
+        {"MODE13_FAULT=kit2d-open=0x10", [](auto& s) { return s.faults == "kit2d-open=0x10"; }},
         {"MODE13_CLOCK=real", [](auto& s) { return !s.virtual_clock; }},
         {"MODE13_TIME=23:59:58", [](auto& s) { return s.time_of_day == 23 * 3600 + 59 * 60 + 58; }},
         {"MODE13_VIDEO=headless", [](auto& s) { return s.time_of_day == 12 * 3600; }},
@@ -61,8 +66,15 @@ const BadCase bad_cases[] = {
     {"MODE13_REFRESH", "-1"},     {"MODE13_REFRESH", "fast"}, {"MODE13_CLOCK", "slow"},
     {"MODE13_TIME", "25:00:00"},  {"MODE13_TIME", "12:00"},   {"MODE13_SOUND", "loud"},
     {"MODE13_FAULT", "no-mouse"}, {"MODE13_FAULT", "kit2d-open=x"},
-    // Not a number, so inside no range: the display's pacing would divide by it.
-    {"MODE13_REFRESH", "nan"},
+    // A rate that makes a refresh last for ever, or that is no number at all.
+    {"MODE13_REFRESH", "nan"},    {"MODE13_REFRESH", "1e-300"}, {"MODE13_REFRESH", "5e-324"},
+    {"MODE13_REFRESH", "0.5"},    {"MODE13_REFRESH", "inf"},    {"MODE13_REFRESH", "1001"},
+    // Blanks and signs that the C library's readers let through.
+    {"MODE13_SCALE", " 2"},       {"MODE13_SCALE", "+2"},       {"MODE13_TIME", "+1:+1:+1"},
+    {"MODE13_TIME", " 1:02:03"},
+    // An error number 0 would say that the kit opened.
+    {"MODE13_FAULT", "kit2d-open=0"},
+    {"MODE13_FRAME_STEP", "0"},   {"MODE13_FRAME_STEP", "101"}, {"MODE13_FRAME_STEP", "2.5"},
     {"MODE13_DEBUG", "nonsense"},
 };
 
@@ -72,6 +84,17 @@ TEST(Settings, BadValuesAreRefusedNamingTheSetting) {
         std::string line = std::string(c.name) + "=" + c.value;
         EXPECT_FALSE(machine::load_settings_from(line, &error)) << line;
         EXPECT_NE(error.find(line + " is not valid"), std::string::npos) << error;
+    }
+}
+
+// The frame step is a virtual clock's: a real clock, or an unpaced display, has no refresh
+// intervals to skip, and a recording's pictures would part from its sound.
+TEST(Settings, FrameStepNeedsThePacedVirtualClock) {
+    for (const char* lines : {"MODE13_CLOCK=real\nMODE13_FRAME_STEP=8", "MODE13_REFRESH=0\nMODE13_FRAME_STEP=8",
+                              "MODE13_RECORD=/tmp/show/\nMODE13_FRAME_STEP=8"}) {
+        std::string error;
+        EXPECT_FALSE(machine::load_settings_from(lines, &error)) << lines;
+        EXPECT_NE(error.find("MODE13_FRAME_STEP=8 is not valid"), std::string::npos) << error;
     }
 }
 

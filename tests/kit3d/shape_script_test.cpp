@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit3d/rwx_reader.h"
 #include "kit3d_fixture.h"
 #include "platform/rtl.h"
 #include "settings/settings.h"
@@ -172,6 +173,8 @@ TEST_F(ShapeScriptTest, MalformedScriptsAreRefusedWithAReason) {
         {"unknown proto", "clumpbegin\nprotoinstance nothing\nclumpend\n"},
         {"not text", std::string("clumpbegin\n\0\nclumpend\n", 22)},
         {"vertex numbers local to their clump", v3 + "clumpbegin\ntriangle 1 2 3\nclumpend\nclumpend\n"},
+        {"no statement of a shape script", "garbage 1 2 3\nnoise\n"},
+        {"empty", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +191,51 @@ TEST_F(ShapeScriptTest, MalformedScriptsAreRefusedWithAReason) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
     }
     EXPECT_EQ(open_file_count(), 0);
+}
+
+// Protos instanced within protos multiply the work of a few lines: eight levels of 64
+// instances would run 64^8 statements, build that many clumps, or give as many polygon
+// corners. The reader refuses such a script once its work passes the budget, with the reason.
+std::string proto_bomb(const std::string& innermost) {
+    std::string script = "protobegin p0\n" + innermost + "protoend\n";
+    for (int level = 1; level < 8; ++level) {
+        script += "protobegin p" + std::to_string(level) + "\n";
+        for (int i = 0; i < 64; ++i) script += "protoinstance p" + std::to_string(level - 1) + "\n";
+        script += "protoend\n";
+    }
+    return "clumpbegin\n" + script + "protoinstance p7\nclumpend\n";
+}
+
+TEST_F(ShapeScriptTest, ProtoBombsAndClumpFloodsAreRefusedWithTheirReason) {
+    std::string corners = "vertex 0 0 0\npolygon 256";
+    for (int i = 0; i < 256; ++i) corners += " 1";
+    std::string flood;
+    for (int i = 0; i <= machine::kit3d::most_script_clumps; ++i) flood += "clumpbegin\nclumpend\n";
+    const struct {
+        const char* what;
+        std::string script;
+        const char* reason;
+    } cases[] = {
+        {"statements", proto_bomb("translate 1 0 0\n"), "more work than a shape script may cause"},
+        {"clumps", proto_bomb("clumpbegin\nclumpend\n"), "too many clumps"},
+        {"corners", proto_bomb(corners + "\n"), "more work than a shape script may cause"},
+        {"clumps without protos", flood, "too many clumps"},
+    };
+    enable_debug();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("bomb.rwx", c.script);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_shape("bomb.rwx"), Shape::none);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("kit3d: refused \"bomb.rwx\": " + std::string(c.reason)), std::string::npos) << said;
+    }
+    // A script that instances a proto many times but does little stays well inside.
+    std::string many = "clumpbegin\nprotobegin tri\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nprotoend\n";
+    for (int i = 0; i < 1000; ++i) many += "protoinstance tri\n";
+    Shape shape = shape_from_script(many + "clumpend\n");
+    ASSERT_NE(shape, Shape::none);
+    EXPECT_EQ(kit().shapes.get(int32_t(shape))->polygons.size(), 1000u);
 }
 
 TEST_F(ShapeScriptTest, NamesCannotLeaveTheSearchPath) {
