@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages mode13 needs that are missing: with apt-get when root, else
-# through sudo, else it names them and stops.
+# through sudo, else it names them and stops. --tests adds what the tests need; --web installs
+# what the browser build needs instead.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,12 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3
              clang libclang-rt-14-dev)
+fi
+# The browser build (scripts/web) and its tests: the compiler, the tools that build libcue and
+# libsndfile from their source packages, node and a browser to test in.
+if [ "${1:-}" = "--web" ]; then
+  packages=(cmake make pkg-config emscripten node-acorn flex bison dpkg-dev nodejs chromium python3)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()

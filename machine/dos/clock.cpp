@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "dos/host_turn.h"
 #include "dos/journal.h"
 #include "settings/settings.h"
 
@@ -73,11 +74,15 @@ void wait_until_us(uint64_t moment) {
         if (moment > virtual_us) virtual_us = moment;
         return;
     }
+    // A browser's page runs meanwhile; a time it held the program paused is left out.
+    uint64_t paused_us = host::give_host_turn_until(real_start + std::chrono::microseconds(moment));
+    real_start += std::chrono::microseconds(paused_us);
     std::this_thread::sleep_until(real_start + std::chrono::microseconds(moment));
 }
 
 uint32_t read_ticks() {
     charge_us(10);
+    if (!virtual_mode_on) real_start += std::chrono::microseconds(host::give_host_turn_when_due());
     if (read_observer) read_observer();
     auto ticks = static_cast<uint32_t>(now_us() / 10000);
     if (!virtual_mode_on && journaling() && ticks == last_ticks_read)

@@ -80,7 +80,7 @@ std::string header() {
 
 void put_number(std::string* out, uint64_t v) {
     while (v >= 0x80) {
-        out->push_back(static_cast<char>(v & 0x7F | 0x80));
+        out->push_back(static_cast<char>((v & 0x7F) | 0x80));
         v >>= 7;
     }
     out->push_back(static_cast<char>(v));

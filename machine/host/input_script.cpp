@@ -2,6 +2,7 @@
 #include "host/input_script.h"
 
 #include <cctype>
+#include <cstdint>
 #include <sstream>
 
 #include "devices/pointer.h"
@@ -19,7 +20,7 @@ std::vector<ScriptEvent> script;
 size_t next_event = 0;
 
 // Whole numbers in decimal, or hexadecimal after 0x; a leading '-' only where allowed.
-bool parse_integer(const std::string& text, bool allow_negative, long* value) {
+bool parse_integer(const std::string& text, bool allow_negative, int64_t* value) {
     size_t at = 0;
     bool negative = false;
     if (allow_negative && !text.empty() && text[0] == '-') {
@@ -33,7 +34,7 @@ bool parse_integer(const std::string& text, bool allow_negative, long* value) {
     }
     // Up to ten digits: the clock's ticks reach 4294967295.
     if (at >= text.size() || text.size() - at > 10) return false;
-    long v = 0;
+    int64_t v = 0;
     for (size_t i = at; i < text.size(); ++i) {
         int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
                     : base == 16 && std::isxdigit(static_cast<unsigned char>(text[i]))
@@ -46,21 +47,21 @@ bool parse_integer(const std::string& text, bool allow_negative, long* value) {
     return true;
 }
 
-bool in_range(const std::string& text, long low, long high, long* value) {
+bool in_range(const std::string& text, int64_t low, int64_t high, int64_t* value) {
     return parse_integer(text, low < 0, value) && *value >= low && *value <= high;
 }
 
 // One line's event, or a reason why it is not one.
 bool parse_line(const std::vector<std::string>& words, ScriptEvent* event, std::string* reason) {
-    long tick;
-    if (!in_range(words[0], 0, 0xFFFFFFFFL, &tick)) {
+    int64_t tick;
+    if (!in_range(words[0], 0, 0xFFFFFFFF, &tick)) {
         *reason = "'" + words[0] + "' is not a tick";
         return false;
     }
     *event = ScriptEvent{};
     event->tick = static_cast<uint32_t>(tick);
     const std::string& kind = words.size() > 1 ? words[1] : std::string();
-    long a, b, c;
+    int64_t a, b, c;
     if (kind == "key") {
         event->is_key = true;
         if (words.size() == 3 && in_range(words[2], 1, 255, &a)) {

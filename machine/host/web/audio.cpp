@@ -1,0 +1,68 @@
+// The host's sound in a browser: the page's AudioWorklet plays chunks of the CD-ROM drive's
+// samples, which the machine tops up at each of the page's turns. The page counts what the
+// worklet has played, so the queue is measured, not estimated. Opened only with the real clock
+// and sound on, and only when the page could start Web Audio; otherwise the drive plays
+// silently and keeps its position from the clock.
+#include "host/audio.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "dos/cdrom.h"
+#include "settings/settings.h"
+#include "host/web/page_sound.h"
+
+namespace machine::host {
+
+namespace {
+
+constexpr int queued_target_frames = 44100 * 150 / 1000;
+constexpr int chunk_frames = 1024;
+
+bool playing = false;
+int16_t chunk[chunk_frames * 2];
+
+EM_JS(int, page_sound_start, (), {
+    const page = globalThis.mode13page;
+    return page && page.soundStart() ? 1 : 0;
+});
+EM_JS(int, page_sound_queued_frames, (), { return globalThis.mode13page.soundQueued(); });
+EM_JS(void, page_sound_push, (const int16_t* samples, int frames), {
+    globalThis.mode13page.soundPush(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2));
+});
+EM_JS(void, page_sound_stop, (), { globalThis.mode13page.soundStop(); });
+
+}  // namespace
+
+void top_up_page_sound() {
+    if (!playing) return;
+    int wanted = queued_target_frames - page_sound_queued_frames();
+    while (wanted > 0) {
+        int frames = wanted < chunk_frames ? wanted : chunk_frames;
+        cdrom::stream_samples(chunk, static_cast<size_t>(frames));
+        page_sound_push(chunk, frames);
+        wanted -= frames;
+    }
+}
+
+void start_audio() {
+    stop_audio();
+    const Settings& s = settings();
+    if (!s.window || s.virtual_clock || !s.sound) return;
+    if (!page_sound_start()) {
+        std::fprintf(stderr, "mode13: no sound (the page has no Web Audio); the CD plays silently\n");
+        return;
+    }
+    playing = true;
+    top_up_page_sound();
+}
+
+void stop_audio() {
+    if (!playing) return;
+    playing = false;
+    page_sound_stop();
+}
+
+}  // namespace machine::host

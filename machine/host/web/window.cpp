@@ -1,0 +1,113 @@
+// The host window in a browser: the page's canvas. The picture goes to the canvas as RGBA
+// (the page scales it, sharp, at 4:3 or square); the page queues the keys and mouse it sees,
+// and the machine reads them here. Full screen and pointer lock belong to the page, since a
+// browser grants them only from a user's gesture.
+//
+// Sections: state; events; opening and closing; showing.
+#include "host/window.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+
+#include "devices/display.h"
+#include "devices/pointer.h"
+#include "dos/console.h"
+#include "host/picture_conversion.h"
+
+namespace machine::host {
+
+// ---- state ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int picture_pixels = display::width * display::height;
+// Events are read at most this often, so that a show polling keys in a busy loop stays cheap.
+constexpr auto event_interval = std::chrono::milliseconds(2);
+
+bool open = false;
+std::chrono::steady_clock::time_point last_pump{};
+uint32_t rgba[picture_pixels];
+
+// The kinds of the page's queued events, as page.js writes them.
+enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4 };
+
+EM_JS(int, page_canvas_open, (), {
+    const page = globalThis.mode13page;
+    return page && page.canvasOpen() ? 1 : 0;
+});
+EM_JS(void, page_canvas_close, (), { globalThis.mode13page.canvasClose(); });
+EM_JS(int, page_is_fullscreen, (), { return globalThis.mode13page.isFullscreen() ? 1 : 0; });
+// The next queued event: its kind, with its values in values[0] and values[1].
+EM_JS(int, page_next_event, (double* values), {
+    const event = globalThis.mode13page.nextEvent();
+    if (!event) return 0;
+    HEAPF64[values >> 3] = event[1] || 0;
+    HEAPF64[(values >> 3) + 1] = event[2] || 0;
+    return event[0];
+});
+// The picture, and where the pointer is on it (the page shows it to whoever watches or tests).
+EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y), {
+    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y);
+});
+
+}  // namespace
+
+// ---- events --------------------------------------------------------------------------
+
+void pump_window_events() {
+    if (!open) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_pump < event_interval) return;
+    last_pump = now;
+    double values[2];
+    while (int kind = page_next_event(values)) {
+        switch (kind) {
+            case key: console::push_key(static_cast<int>(values[0])); break;
+            case extended_key: console::push_extended_key(static_cast<int>(values[0])); break;
+            case motion: pointer::host_motion(values[0], values[1]); break;
+            case buttons: pointer::host_buttons(static_cast<int>(values[0])); break;
+            default: break;
+        }
+    }
+}
+
+// ---- opening and closing -------------------------------------------------------------
+
+bool open_window(std::string* reason) {
+    if (open) return true;
+    if (!page_canvas_open()) {
+        *reason = "no canvas on this page";
+        return false;
+    }
+    open = true;
+    show_in_window(display::memory(), display::dac());
+    return true;
+}
+
+void close_window() {
+    if (!open) return;
+    page_canvas_close();
+    open = false;
+}
+
+bool window_is_open() { return open; }
+
+bool window_is_fullscreen() { return open && page_is_fullscreen(); }
+
+// ---- showing -------------------------------------------------------------------------
+
+void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
+    // Bytes R, G, B, A in memory, as the canvas takes them.
+    uint32_t colour[256];
+    for (int i = 0; i < 256; ++i)
+        colour[i] = widen_dac_component(dac[i * 3]) | widen_dac_component(dac[i * 3 + 1]) << 8 |
+                    widen_dac_component(dac[i * 3 + 2]) << 16 | 0xff000000u;
+    for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
+    int x, y, held;
+    pointer::read(&x, &y, &held);
+    page_present(rgba, picture_pixels, x, y);
+    pump_window_events();
+}
+
+}  // namespace machine::host
