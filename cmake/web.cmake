@@ -20,6 +20,18 @@ foreach(pair LIBCUE:cue SNDFILE:sndfile)
                         INTERFACE_INCLUDE_DIRECTORIES ${MODE13_WEB_DEPS}/include)
 endforeach()
 
+# XXH3 from Debian's header alone, compiled inline: the native library cannot link into
+# WebAssembly, and the header sits in a folder of its own, since the rest of the system's
+# headers are the native machine's.
+set(MODE13_XXHASH_HEADER /usr/include/xxhash.h CACHE FILEPATH "Debian's xxhash.h (libxxhash-dev)")
+if(NOT EXISTS "${MODE13_XXHASH_HEADER}")
+  message(FATAL_ERROR "MODE13_XXHASH_HEADER=${MODE13_XXHASH_HEADER} is not there (Debian's package libxxhash-dev)")
+endif()
+file(COPY ${MODE13_XXHASH_HEADER} DESTINATION ${CMAKE_BINARY_DIR}/xxhash)
+add_library(PkgConfig::XXHASH INTERFACE IMPORTED)
+set_target_properties(PkgConfig::XXHASH PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/xxhash
+                      INTERFACE_COMPILE_DEFINITIONS XXH_INLINE_ALL)
+
 # The show's loop blocks as it would on its own machine; Asyncify lets it hand the page its
 # turns from inside that loop (machine/host/host_turn.h).
 set(MODE13_WEB_LINK_OPTIONS

@@ -14,9 +14,9 @@ if [ "${1:-}" = "--tests" ]; then
              clang libclang-rt-14-dev)
 fi
 # The browser build (scripts/web) and its tests: the compiler, the tools that build libcue and
-# libsndfile from their source packages, node and a browser to test in.
+# libsndfile from their source packages, the XXH3 header, node and a browser to test in.
 if [ "${1:-}" = "--web" ]; then
-  packages=(cmake make pkg-config emscripten node-acorn flex bison dpkg-dev nodejs chromium python3)
+  packages=(cmake make pkg-config emscripten node-acorn libxxhash-dev flex bison dpkg-dev nodejs chromium python3)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 

@@ -38,6 +38,13 @@ std::string find_ffmpeg() {
     return "";
 }
 
+bool can_record_video(const std::string& record, std::string* error) {
+    if (!find_ffmpeg().empty()) return true;
+    *error = "mode13: MODE13_RECORD=" + record +
+             " needs ffmpeg, which is not installed (Debian's package ffmpeg; not found on the PATH)";
+    return false;
+}
+
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& arguments,
                           std::string* reason) {
     // A write to a pipe whose reader has gone must fail with EPIPE, not end the program.

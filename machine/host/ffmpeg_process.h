@@ -14,6 +14,8 @@ namespace machine::host {
 
 // Where ffmpeg is on the PATH; empty when it is not there.
 std::string find_ffmpeg();
+// Whether the video MODE13_RECORD names can be made here; false, with the message, when not.
+bool can_record_video(const std::string& record, std::string* error);
 
 class FfmpegProcess {
 public:

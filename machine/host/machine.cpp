@@ -119,9 +119,7 @@ bool start_machine(std::string* error, int* exit_code) {
         code = exit_unavailable;
         return false;
     }
-    if (records_video(s) && host::find_ffmpeg().empty()) {
-        *error = "mode13: MODE13_RECORD=" + s.record +
-                 " needs ffmpeg, which is not installed (Debian's package ffmpeg; not found on the PATH)";
+    if (records_video(s) && !host::can_record_video(s.record, error)) {
         code = exit_unavailable;
         return false;
     }

@@ -20,7 +20,7 @@ const extendedKeys = {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
 for (let n = 1; n <= 10; ++n) extendedKeys['F' + n] = 58 + n;
 
 // The event kinds the web host reads (machine/host/web/window.cpp).
-const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4;
+const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5;
 
 const element = (id) => document.getElementById(id);
 const canvas = element('screen');
@@ -114,6 +114,9 @@ function onKey(event) {
   if (!page.running) return;
   if (event.key === 'Enter' && event.altKey) {
     if (!event.repeat) toggleFullscreen();
+  } else if ((event.key === 'F5' || event.key === 'F7') && event.ctrlKey) {
+    // The machine's capture keys, not the browser's reload: the show never sees them.
+    if (!event.repeat) page.events.push([eventCaptureKey, Number(event.key.slice(1))]);
   } else if (event.key in plainKeys) {
     page.events.push([eventKey, plainKeys[event.key]]);
   } else if (event.key in extendedKeys) {

@@ -13,6 +13,7 @@
 #include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/console.h"
+#include "host/capture.h"
 #include "host/picture_conversion.h"
 
 namespace machine::host {
@@ -30,7 +31,7 @@ std::chrono::steady_clock::time_point last_pump{};
 uint32_t rgba[picture_pixels];
 
 // The kinds of the page's queued events, as page.js writes them.
-enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4 };
+enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4, capture_key = 5 };
 
 EM_JS(int, page_canvas_open, (), {
     const page = globalThis.mode13page;
@@ -67,6 +68,8 @@ void pump_window_events() {
             case extended_key: console::push_extended_key(static_cast<int>(values[0])); break;
             case motion: pointer::host_motion(values[0], values[1]); break;
             case buttons: pointer::host_buttons(static_cast<int>(values[0])); break;
+            // The capture keys are the machine's own, as in the native window: Ctrl+F5 or Ctrl+F7.
+            case capture_key: values[0] == 5 ? capture_still() : toggle_capture_video(); break;
             default: break;
         }
     }
