@@ -33,6 +33,7 @@ const page = globalThis.mode13page = {
   running: false,
   // What a watcher or a test may read: frames presented, the picture's changes, the sound.
   stats: {loadMs: 0, startedAt: 0, presented: 0, changes: 0, lastSum: -1, pointer: [0, 0],
+          phase: 0, firstPhase: 0, firstFrameMs: 0,
           pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null},
   audio: null,
 
@@ -41,7 +42,7 @@ const page = globalThis.mode13page = {
   isFullscreen() { return document.fullscreenElement != null; },
   nextEvent() { return page.events.shift(); },
 
-  present(rgba, pointerX, pointerY) {
+  present(rgba, pointerX, pointerY, phase) {
     picture.data.set(rgba);
     context.putImageData(picture, 0, 0);
     const s = page.stats;
@@ -49,8 +50,13 @@ const page = globalThis.mode13page = {
     for (let i = 0; i < rgba.length; i += 61) sum = (sum * 31 + rgba[i]) >>> 0;
     if (sum !== s.lastSum) s.changes++;
     s.lastSum = sum;
+    if (s.presented === 0) {
+      s.firstPhase = phase;
+      s.firstFrameMs = performance.now() - s.startedAt;
+    }
     s.presented++;
     s.pointer = [pointerX, pointerY];
+    s.phase = phase;
   },
 
   soundStart() {

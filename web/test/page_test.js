@@ -49,13 +49,17 @@ const stats = (page) => page.evaluate(() => Object.assign({}, mode13page.stats))
 async function open(browser, base, query) {
   const page = await browser.newPage();
   // What the page says goes to the test's output, so that a failure shows its reason.
-  page.on('console', (m) => { if (m.type() !== 'log') console.log(`page ${m.type()}: ${m.text()}`); });
+  const said = [];
+  page.on('console', (m) => {
+    said.push(m.text());
+    if (m.type() !== 'log') console.log(`page ${m.type()}: ${m.text()}`);
+  });
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   await page.setViewport({width: 1000, height: 780});
   const from = Date.now();
   await page.goto(base + query);
   await page.waitForSelector('#start:not([hidden])', {timeout: 60000});
-  return {page, readyMs: Date.now() - from};
+  return {page, readyMs: Date.now() - from, said};
 }
 
 // Another tab in front hides the page: the show waits, its sound is suspended rather than
@@ -78,8 +82,35 @@ async function hiddenTabPauses(browser, page) {
         `hidden ${state[0]}, sound ${state[1]}, presented ${visible.presented} ${hidden.presented} ${later.presented} ${back.presented}`);
 }
 
+// The show flickers (bars on black): a few screenshots a little apart, each read back through
+// the page's own image decoder, and the first with a lit picture kept in the file. Returns the
+// share of its pixels that are lit.
+async function litScreenshot(page, path) {
+  let shown = 0;
+  for (let attempt = 0; attempt < 10 && shown <= 0.01; ++attempt) {
+    const png = await page.screenshot({encoding: 'base64'});
+    shown = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const board = document.createElement('canvas');
+      board.width = image.width;
+      board.height = image.height;
+      const context = board.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const d = context.getImageData(0, 0, board.width, board.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 24) ++lit;
+      return lit / (d.length / 4);
+    }, png);
+    require('fs').writeFileSync(path, Buffer.from(png, 'base64'));
+    if (shown <= 0.01) await sleep(150);
+  }
+  return shown;
+}
+
 async function watchTheShow(browser, base) {
-  const {page, readyMs} = await open(browser, base, '');
+  const {page, readyMs, said} = await open(browser, base, '');
   const loaded = await stats(page);
   console.log(`figure: page ready ${readyMs} ms after navigation (program loaded ${loaded.loadMs.toFixed(0)} ms after the page script)`);
   await page.click('#start');
@@ -111,29 +142,23 @@ async function watchTheShow(browser, base) {
   const off = await altEnter();
   check('Alt+Enter turns full screen on and off', on && !off, `full screen ${on}, then ${off}`);
 
-  await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
-  // The show flickers (bars on black): a few screenshots a little apart, each read back
-  // through the page's own image decoder, and the first with a lit picture kept.
-  let shown = 0;
-  for (let attempt = 0; attempt < 10 && shown <= 0.01; ++attempt) {
-    const png = await page.screenshot({encoding: 'base64'});
-    shown = await page.evaluate(async (data) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + data;
-      await image.decode();
-      const board = document.createElement('canvas');
-      board.width = image.width;
-      board.height = image.height;
-      const context = board.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const d = context.getImageData(0, 0, board.width, board.height).data;
-      let lit = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 24) ++lit;
-      return lit / (d.length / 4);
-    }, png);
-    require('fs').writeFileSync(screenshotPath, Buffer.from(png, 'base64'));
-    if (shown <= 0.01) await sleep(150);
+  // The capture keys say that they cannot capture here, and the page is not reloaded.
+  const beforeCapture = await stats(page);
+  for (const key of ['F5', 'F7']) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
   }
+  await sleep(300);
+  const afterCapture = await stats(page);
+  const refused = ['Ctrl+F5 stills', 'Ctrl+F7 videos'].filter((what) =>
+    said.some((line) => line.includes(`${what} are not available in the web build`)));
+  check('Ctrl+F5 and Ctrl+F7 say they are not available, and the show goes on', refused.length === 2 &&
+        afterCapture.presented > beforeCapture.presented && afterCapture.startedAt === beforeCapture.startedAt,
+        `${refused.length} of 2 refused, presented ${beforeCapture.presented} -> ${afterCapture.presented}`);
+
+  await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
+  const shown = await litScreenshot(page, screenshotPath);
   check('the picture is not black', shown > 0.01, `${(100 * shown).toFixed(1)}% of pixels lit, screenshot ${screenshotPath}`);
 
   const last = await stats(page);
@@ -162,6 +187,26 @@ async function addressSettings(browser, base) {
   const errors = await page.$eval('#errors', (e) => e.textContent);
   check('a bad setting from the address is refused with its message', code === 64 &&
         errors.includes('MODE13_TIME=25:00:00 is not valid'), `exit code ${code}, "${errors.trim()}"`);
+  await page.close();
+}
+
+// start_phase from the address: the show runs fast and unseen up to the phase, and the first
+// picture the page shows is that phase's, lit, with the music going on from there.
+async function startPhase(browser, base) {
+  const {page} = await open(browser, base, '?start_phase=20');
+  await page.click('#start');
+  await page.waitForFunction(() => mode13page.stats.presented > 70, {timeout: 30000, polling: 100}).catch(() => {});
+  const path = screenshotPath.replace(/(\.png)?$/, '-start-phase-20.png');
+  const shown = await litScreenshot(page, path);
+  const s = await stats(page);
+  const audioState = await page.evaluate(() => mode13page.audio ? mode13page.audio.context.state : 'none');
+  await page.keyboard.press('Escape');
+  const code = await exitCode(page);
+  console.log(`figure: start_phase=20 showed its first picture ${s.firstFrameMs.toFixed(0)} ms after the click`);
+  check('start_phase=20 begins the picture at phase 20', s.presented > 70 && s.firstPhase === 20 && s.phase >= 20 &&
+        shown > 0.01 && audioState === 'running' && s.playedFrames > 0 && code === 0,
+        `${s.presented} presented, first at phase ${s.firstPhase}, now ${s.phase}, ${(100 * shown).toFixed(1)}% lit, ` +
+        `AudioContext ${audioState}, ${s.playedFrames} frames played, exit code ${code}, screenshot ${path}`);
   await page.close();
 }
 
@@ -206,6 +251,7 @@ async function main() {
     const base = `http://127.0.0.1:${port}/`;
     await watchTheShow(browser, base);
     await addressSettings(browser, base);
+    await startPhase(browser, base);
     await missingFeatures(browser, base);
   } catch (error) {
     check('the page test ran to its end', false, String(error));

@@ -13,6 +13,7 @@
 #include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/console.h"
+#include "dos/rtl_state.h"
 #include "host/capture.h"
 #include "host/picture_conversion.h"
 
@@ -47,9 +48,10 @@ EM_JS(int, page_next_event, (double* values), {
     HEAPF64[(values >> 3) + 1] = event[2] || 0;
     return event[0];
 });
-// The picture, and where the pointer is on it (the page shows it to whoever watches or tests).
-EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y), {
-    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y);
+// The picture, where the pointer is on it and the show's phase (the page shows them to whoever
+// watches or tests).
+EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase), {
+    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase);
 });
 
 }  // namespace
@@ -109,7 +111,7 @@ void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
     for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
     int x, y, held;
     pointer::read(&x, &y, &held);
-    page_present(rgba, picture_pixels, x, y);
+    page_present(rgba, picture_pixels, x, y, rtl::show_phase());
     pump_window_events();
 }
 
