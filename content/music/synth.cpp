@@ -1,5 +1,9 @@
 // Voices and effects. Every voice is computed from closed formulas and a noise generator of
 // our own, so the same score always gives the same samples.
+//
+// In the file's order: a low-pass filter and the shapes of a wave and of an envelope; the mix
+// bus; note frequencies; the drums (kick, snare, clap, hats, crash, riser); the pitched voices
+// (bass, pad, pluck, lead); the effects (stereo delay, reverb).
 #include "synth.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 //   open_source          a track's file opened by its kind, with the reason when it is not
 //   build                the table of contents from the sheet: tracks, their files and places
 //   parse_quietly        the CUE library's pass over the sheet, its own messages kept quiet
+//   cue_library_accepts  the same pass first in a child process, so that a refusal leaks nothing
 //   Disc::track_at       which track holds a sector
 //   Disc::read_frames    audio frames from wherever the position falls
 //   load_disc            the sheet read, checked and turned into a disc

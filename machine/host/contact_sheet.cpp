@@ -3,18 +3,17 @@
 // the latest are kept: about half of the phase's frames at any time.
 #include "host/contact_sheet.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <deque>
 #include <vector>
 
 #include "content/tiny_font.h"
-#include "dos/rtl_state.h"
-#include "dos/lost_output.h"
-#include "host/picture_conversion.h"
-#include "host/presentation.h"
 #include "devices/display.h"
+#include "dos/lost_output.h"
+#include "dos/rtl_state.h"
+#include "host/picture_conversion.h"
+#include "host/png_recorder.h"
+#include "host/presentation.h"
 
 namespace machine::host {
 
@@ -129,25 +128,9 @@ Sheet lay_out() {
     return sheet;
 }
 
-bool write_rgb_png(const std::string& path, const Sheet& sheet) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, sheet_width, sheet_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < sheet_height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&sheet.rgb[static_cast<size_t>(y) * sheet_width * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+bool write_sheet(const std::string& path) {
+    Sheet sheet = lay_out();
+    return write_rgb_png(path, sheet_width, sheet_height, sheet.rgb.data());
 }
 
 }  // namespace
@@ -173,7 +156,7 @@ void stop_contact_sheet() {
     collecting = false;
     remove_frame_hook(hook_id);
     close_phase();
-    if (!write_rgb_png(sheet_path, lay_out()))
+    if (!write_sheet(sheet_path))
         report_lost_output("mode13: cannot write the contact sheet " + sheet_path + " (the disk may be full)");
     middle.assign(phases + 1, Frame{});
 }

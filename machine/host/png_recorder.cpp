@@ -31,7 +31,12 @@ void record_frame(const PresentedFrame& frame) {
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+namespace {
+
+// One PNG of 8-bit samples: RGB rows, or indices with a palette of 256 colours (then also a
+// 5:6 pixel aspect, the display's). False when the file cannot be written whole.
+bool write_png(const std::string& path, int width, int height, const uint8_t* rows, const png_color* palette,
+               int compression_level) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -42,23 +47,35 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uin
         return false;
     }
     png_init_io(png, file);
-    // Frames are many and short-lived: fast compression keeps recording close to real time.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, display::width, display::height, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_compression_level(png, compression_level);
+    png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_set_PLTE(png, info, palette, 256);
+        // Pixels per unit: 6 across for every 5 down, so that a pixel is 5 wide to 6 tall.
+        png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+    }
+    png_write_info(png, info);
+    const size_t row_bytes = static_cast<size_t>(width) * (palette ? 1 : 3);
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + y * row_bytes));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
     png_color palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = {widen_dac_component(dac[i * 3]), widen_dac_component(dac[i * 3 + 1]),
                       widen_dac_component(dac[i * 3 + 2])};
-    png_set_PLTE(png, info, palette, 256);
-    // Pixels per unit: 6 across for every 5 down, so that a pixel is 5 wide to 6 tall.
-    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    for (int y = 0; y < display::height; ++y)
-        png_write_row(png, const_cast<png_bytep>(pixels + y * display::width));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    // Frames are many and short-lived: fast compression keeps recording close to real time.
+    return write_png(path, display::width, display::height, pixels, palette, 1);
+}
+
+bool write_rgb_png(const std::string& path, int width, int height, const uint8_t* rgb) {
+    return write_png(path, width, height, rgb, nullptr, PNG_Z_DEFAULT_COMPRESSION);
 }
 
 bool start_png_recorder(const std::string& folder, std::string* error) {

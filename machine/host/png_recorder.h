@@ -15,5 +15,7 @@ void stop_png_recorder();
 // One picture: 320 x 200 indices, the 6-bit DAC widened to 8 bits as the palette, and a
 // pixel aspect of 5:6 (each pixel 1.2 times as tall as wide). False when it cannot be written.
 bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uint8_t* dac);
+// An RGB picture, 3 bytes a pixel, row after row. False when it cannot be written.
+bool write_rgb_png(const std::string& path, int width, int height, const uint8_t* rgb);
 
 }  // namespace machine::host

@@ -137,7 +137,8 @@ bool VideoRecorder::finish(uint64_t until_us) {
 
 void VideoRecorder::show_progress(bool last) {
     auto now = std::chrono::steady_clock::now();
-    int phase = rtl::show_phase();
+    // After the show's shutdown its phase reads 0: the closing line names the last one shown.
+    int phase = last && rtl::show_phase() == 0 ? progress_phase : rtl::show_phase();
     bool terminal = ::isatty(2) != 0;
     bool due = terminal ? now - last_progress >= progress_interval : phase != progress_phase;
     if (!due && !last) return;

@@ -9,6 +9,8 @@
 // runs are sorted, the overlapping ones merged, and every merged run drawn once. A polyline
 // so dense that its runs would take more room than a mask of its area (and more than a
 // small fixed allowance) is drawn through a mask of covered pixels instead.
+//
+// Sections: through a mask of covered pixels; through runs gathered by column.
 #include "kit2d/kit_state.h"
 
 #include <algorithm>

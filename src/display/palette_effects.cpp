@@ -1,7 +1,7 @@
 // The palette effects engine: one step of the selected effect per call.
 //
 // Sections: state; arithmetic; the rotating effects 1, 2, 4 and 5; the band effects 7 to 11;
-// the selection; the palette choices.
+// the palette choices; the selection.
 //
 // The step counts of the effects follow from exact IEEE arithmetic: offsets, phases and the
 // fade factor are single-precision values; whole steps are added in single precision and the
