@@ -50,8 +50,7 @@ IndexedPicture rotating_background(int k) {
             double r = std::hypot(dx, dy) + 1;
             double p;
             if (k == 0) {  // plasma
-                p = 0.18 * (std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) +
-                            std::sin(r / 14.0));
+                p = 0.18 * (std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) + std::sin(r / 14.0));
             } else if (k == 1) {  // spiral tunnel
                 p = 14.0 / std::sqrt(r) + 3 * angle_of(dx, dy) / (2 * M_PI);
             } else {  // rings from two centres
@@ -211,7 +210,8 @@ void circuit(IndexedPicture& picture) {
                 for (int y = int(cy) - 5; y <= int(cy) + 5; ++y)
                     for (int x = int(cx) - 5; x <= int(cx) + 5; ++x)
                         if (x >= 0 && x < 320 && y >= 0 && y < 200 && std::hypot(x - cx, y - cy) < 5)
-                            picture.image.at(x, y) = flow_pixel(std::hypot(x - cx, y - cy) / 10 + hash01(gx, gy, 2), x, y);
+                            picture.image.at(x, y) = flow_pixel(std::hypot(x - cx, y - cy) / 10 + hash01(gx, gy, 2), x,
+                                                                y);
             }
         }
 }
@@ -282,8 +282,7 @@ IndexedPicture floor_picture() {
             int offset = int(std::floor(-depth * 5.0)) % band_length;
             if (offset < 0) offset += band_length;
             bool grid = std::fabs(wx - std::round(wx)) < 0.012 * depth;
-            picture.image.at(x, y) =
-                grid ? 252 : uint8_t(band_first_colour + band * band_length + offset);
+            picture.image.at(x, y) = grid ? 252 : uint8_t(band_first_colour + band * band_length + offset);
         }
     }
     return picture;

@@ -45,8 +45,6 @@ std::vector<uint8_t> encode_bmp(const IndexedPicture& picture) {
     return out;
 }
 
-bool write_bmp(const std::string& path, const IndexedPicture& picture) {
-    return write_file(path, encode_bmp(picture));
-}
+bool write_bmp(const std::string& path, const IndexedPicture& picture) { return write_file(path, encode_bmp(picture)); }
 
 }  // namespace content

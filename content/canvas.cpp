@@ -58,8 +58,7 @@ void draw_line(Image& image, Point a, Point b, double width, uint8_t colour) {
     double h = width / 2;
     if (len > 0) {
         double nx = -dy / len * h, ny = dx / len * h;
-        fill_polygon(image, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
-                             {a.x - nx, a.y - ny}},
+        fill_polygon(image, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
                      colour);
     }
     fill_ellipse(image, a.x, a.y, h, h, colour);

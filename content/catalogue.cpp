@@ -29,10 +29,8 @@ std::vector<PictureFile> picture_files() {
                                                                "texbg07", "texbg08", "texbg09"};
     for (int k = 0; k < backdrop_count; ++k)
         files.push_back({std::string(backdrop_names[k]) + ".pcx", texture_backdrop(k)});
-    for (int k = 0; k < 3; ++k)
-        files.push_back({"raveb" + std::to_string(k + 1) + ".pcx", rotating_background(k)});
-    for (int n : {1, 3, 4, 5, 6, 7, 8, 9})
-        files.push_back({"ravbg" + std::to_string(n) + ".pcx", shape_background(n)});
+    for (int k = 0; k < 3; ++k) files.push_back({"raveb" + std::to_string(k + 1) + ".pcx", rotating_background(k)});
+    for (int n : {1, 3, 4, 5, 6, 7, 8, 9}) files.push_back({"ravbg" + std::to_string(n) + ".pcx", shape_background(n)});
     files.push_back({"pln_flr.pcx", floor_picture()});
     files.push_back({"pln_flrb.pcx", palette_swatch(floor_scheme(1))});
     files.push_back({"pln_flrc.pcx", palette_swatch(floor_scheme(2))});
@@ -41,8 +39,7 @@ std::vector<PictureFile> picture_files() {
     for (int k = 0; k < pan_scheme_count; ++k)
         files.push_back({"tmbg" + two_digits(k + 7) + ".pcx", palette_swatch(pan_scheme(k))});
     files.push_back({"dl_back.pcx", pan_picture()});
-    for (int k = 0; k < intro_picture_count; ++k)
-        files.push_back({intro_picture_name(k) + ".pcx", intro_picture(k)});
+    for (int k = 0; k < intro_picture_count; ++k) files.push_back({intro_picture_name(k) + ".pcx", intro_picture(k)});
     for (int bank = 0; bank < 2; ++bank)
         for (int frame = 0; frame < 18; ++frame)
             files.push_back({std::string(bank == 0 ? "2gurl" : "elbo") + two_digits(frame + 1) + ".pcx",
@@ -56,9 +53,7 @@ std::vector<TexturePicture> texture_pictures() {
     return list;
 }
 
-std::vector<AudioTrack> disc_tracks() {
-    return {music::opening_jingle(), music::interlude(), music::show_music()};
-}
+std::vector<AudioTrack> disc_tracks() { return {music::opening_jingle(), music::interlude(), music::show_music()}; }
 
 std::vector<double> disc_track_seconds() {
     return {music::opening_jingle_seconds, music::interlude_seconds, music::show_track_seconds};

@@ -114,9 +114,9 @@ void collect_faces(const Clump& clump, const Model& model, const std::function<V
         faces.push_back(face);
     }
     for (const ProtoPlacement& copy : clump.proto_copies)
-        collect_faces(*model.proto, model,
-                      [&](Vec3 v) { return place(rotate_about(v, copy.axis, copy.degrees) + copy.offset); },
-                      faces, tile, x0, y0, reach);
+        collect_faces(
+            *model.proto, model, [&](Vec3 v) { return place(rotate_about(v, copy.axis, copy.degrees) + copy.offset); },
+            faces, tile, x0, y0, reach);
     for (const Clump& child : clump.children) collect_faces(child, model, place, faces, tile, x0, y0, reach);
 }
 
@@ -129,11 +129,13 @@ void fill_face(Canvas& canvas, const Face& face) {
         xs.clear();
         for (size_t i = 0; i < face.points.size(); ++i) {
             Point a = face.points[i], b = face.points[(i + 1) % face.points.size()];
-            if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+            if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy))
+                xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
-            for (int x = int(std::ceil(xs[i] - 0.5)); x <= int(std::floor(xs[i + 1] - 0.5)); ++x) canvas.set(x, y, face.colour);
+            for (int x = int(std::ceil(xs[i] - 0.5)); x <= int(std::floor(xs[i + 1] - 0.5)); ++x)
+                canvas.set(x, y, face.colour);
     }
 }
 
@@ -141,7 +143,8 @@ void draw_shape(Canvas& canvas, const Model& model, int x0, int y0, int tile) {
     std::vector<Face> faces;
     double reach = model_reach(model);
     if (reach <= 0) return;
-    collect_faces(model.root, model, [](Vec3 v) { return v; }, faces, tile, x0, y0, reach);
+    collect_faces(
+        model.root, model, [](Vec3 v) { return v; }, faces, tile, x0, y0, reach);
     std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
     for (const Face& face : faces) fill_face(canvas, face);
 }
@@ -175,8 +178,7 @@ struct Layout {
 
 const Palette& palette_for_display(const std::string& name, const IndexedPicture& picture, Palette& scratch) {
     // Show the intro pictures as the show does: colour 255 black, every other colour white.
-    if (name.find("70s") == 0 || name.find("vulture") == 0 || name.find("monster") == 0 ||
-        name.find("stupveg") == 0) {
+    if (name.find("70s") == 0 || name.find("vulture") == 0 || name.find("monster") == 0 || name.find("stupveg") == 0) {
         scratch.fill({255, 255, 255});
         scratch[255] = {0, 0, 0};
         return scratch;
@@ -227,7 +229,9 @@ bool write_contact_sheet(const std::string& path) {
     {
         auto [x, y] = layout.tile(512, 14, "kit palette (1..209)");
         for (int i = 0; i < 256; ++i)
-            for (int r = 0; r < 14; ++r) canvas.set(x + 2 * i, y + r, kit_palette_8bit()[i]), canvas.set(x + 2 * i + 1, y + r, kit_palette_8bit()[i]);
+            for (int r = 0; r < 14; ++r)
+                canvas.set(x + 2 * i, y + r, kit_palette_8bit()[i]),
+                    canvas.set(x + 2 * i + 1, y + r, kit_palette_8bit()[i]);
     }
     layout.heading("textures, frame by frame from the top of each file");
     for (const TexturePicture& texture : texture_pictures()) {
@@ -236,7 +240,8 @@ bool write_contact_sheet(const std::string& path) {
         auto [x, y] = layout.tile(frames * (size + 2), size, texture.file.name);
         for (int f = 0; f < frames; ++f) {
             Image frame(size, size);
-            std::copy_n(texture.picture.image.pixels.begin() + ptrdiff_t(f) * size * size, size * size, frame.pixels.begin());
+            std::copy_n(texture.picture.image.pixels.begin() + ptrdiff_t(f) * size * size, size * size,
+                        frame.pixels.begin());
             canvas.blit(frame, texture.picture.palette, x + f * (size + 2), y);
         }
     }

@@ -43,8 +43,8 @@ std::string cue_sheet_text(const std::string& binary_name, const std::vector<Aud
     return text;
 }
 
-bool write_disc_image(const std::string& folder, const std::string& cue_name,
-                      const std::string& binary_name, const std::vector<AudioTrack>& tracks) {
+bool write_disc_image(const std::string& folder, const std::string& cue_name, const std::string& binary_name,
+                      const std::vector<AudioTrack>& tracks) {
     std::FILE* file = std::fopen((folder + "/" + binary_name).c_str(), "wb");
     if (!file) return false;
     bool ok = true;

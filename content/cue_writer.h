@@ -27,7 +27,7 @@ std::string cue_time(int sectors);
 std::string cue_sheet_text(const std::string& binary_name, const std::vector<AudioTrack>& tracks);
 
 // Writes folder/cue_name and folder/binary_name; false when either cannot be written.
-bool write_disc_image(const std::string& folder, const std::string& cue_name,
-                      const std::string& binary_name, const std::vector<AudioTrack>& tracks);
+bool write_disc_image(const std::string& folder, const std::string& cue_name, const std::string& binary_name,
+                      const std::vector<AudioTrack>& tracks);
 
 }  // namespace content

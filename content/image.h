@@ -29,8 +29,8 @@ struct Image {
     uint8_t& at(int x, int y) { return pixels[index_of(x, y)]; }
     uint8_t at(int x, int y) const { return pixels[index_of(x, y)]; }
     size_t index_of(int x, int y) const {
-        MODE13_CHECK(x >= 0 && x < width && y >= 0 && y < height, "pixel (%d, %d) of a %d x %d picture", x, y,
-                     width, height);
+        MODE13_CHECK(x >= 0 && x < width && y >= 0 && y < height, "pixel (%d, %d) of a %d x %d picture", x, y, width,
+                     height);
         return size_t(y) * width + x;
     }
 };

@@ -57,8 +57,10 @@ void head(Image& im) {
     // A sunburst behind.
     for (int i = 0; i < 18; i += 2) {
         double a0 = i * M_PI / 18, a1 = (i + 1) * M_PI / 18;
-        fill_polygon(im, {{120, 120}, {120 - 260 * std::cos(a0), 120 - 260 * std::sin(a0)},
-                          {120 - 260 * std::cos(a1), 120 - 260 * std::sin(a1)}},
+        fill_polygon(im,
+                     {{120, 120},
+                      {120 - 260 * std::cos(a0), 120 - 260 * std::sin(a0)},
+                      {120 - 260 * std::cos(a1), 120 - 260 * std::sin(a1)}},
                      ink);
     }
     fill_ellipse(im, 120, 120, 92, 92, paper);
@@ -105,9 +107,9 @@ void vulture(Image& im) {
 
 void monster(Image& im) {
     // Head with horns.
-    fill_polygon(im, {{40, 60}, {20, 4}, {76, 40}, {164, 40}, {220, 4}, {200, 60}, {214, 150},
-                      {176, 196}, {64, 196}, {26, 150}},
-                 ink);
+    fill_polygon(
+        im, {{40, 60}, {20, 4}, {76, 40}, {164, 40}, {220, 4}, {200, 60}, {214, 150}, {176, 196}, {64, 196}, {26, 150}},
+        ink);
     // Eyes.
     fill_ellipse(im, 88, 88, 24, 20, paper);
     fill_ellipse(im, 152, 88, 24, 20, paper);
@@ -131,7 +133,7 @@ void face(Image& im, double cx, double cy, double s) {
     fill_ellipse(im, cx - 11 * s, cy + 3 * s, 4 * s, 5 * s, ink);
     fill_ellipse(im, cx + 17 * s, cy + 2 * s, 4 * s, 5 * s, ink);
     fill_ellipse(im, cx, cy + 26 * s, 16 * s, 9 * s, paper);
-    fill_ellipse(im, cx, cy + 22 * s, 18 * s, 8 * s, ink);  // grin
+    fill_ellipse(im, cx, cy + 22 * s, 18 * s, 8 * s, ink);                                       // grin
     fill_rect(im, int(cx - 6 * s), int(cy + 26 * s), int(cx + 6 * s), int(cy + 33 * s), paper);  // tooth
 }
 
@@ -139,8 +141,7 @@ void carrot(Image& im) {
     for (int i = -2; i <= 2; ++i)
         fill_polygon(im, {{120.0 + i * 6, 50}, {100.0 + i * 26, 4}, {118.0 + i * 24, 8}}, ink);
     fill_polygon(im, {{62, 52}, {178, 52}, {126, 196}, {114, 196}}, ink);
-    for (int i = 0; i < 5; ++i)
-        draw_line(im, {76.0 + i * 4, 80.0 + i * 22}, {96.0 + i * 3, 84.0 + i * 22}, 3, paper);
+    for (int i = 0; i < 5; ++i) draw_line(im, {76.0 + i * 4, 80.0 + i * 22}, {96.0 + i * 3, 84.0 + i * 22}, 3, paper);
     face(im, 122, 78, 1.3);
 }
 
@@ -162,7 +163,7 @@ double swing(int frame) { return (1 - std::cos(M_PI * frame / 17.0)) / 2; }
 }  // namespace
 
 std::string intro_picture_name(int k) {
-    static const char* const names[intro_picture_count] = {"70sgurl", "70shed", "vulture",
+    static const char* const names[intro_picture_count] = {"70sgurl", "70shed",   "vulture",
                                                            "monster", "stupveg1", "stupveg2"};
     return names[k];
 }

@@ -33,14 +33,14 @@ struct ProtoPlacement {
 };
 
 struct Clump {
-    std::string comment;                  // written as a # line before the clump
+    std::string comment;  // written as a # line before the clump
     std::vector<Vec3> vertices;
-    std::vector<std::array<double, 2>> uvs;  // empty, or one per vertex
-    std::vector<std::vector<int>> polygons;  // vertex numbers from 0, counter-clockwise
-                                             // as seen from outside
-    std::optional<Vec3> colour;              // none: the reader's default colour
-    std::optional<Surface> surface;          // none: the reader's default reflectances
-    bool facets = false;                     // light sampled per facet, not per vertex
+    std::vector<std::array<double, 2>> uvs;    // empty, or one per vertex
+    std::vector<std::vector<int>> polygons;    // vertex numbers from 0, counter-clockwise
+                                               // as seen from outside
+    std::optional<Vec3> colour;                // none: the reader's default colour
+    std::optional<Surface> surface;            // none: the reader's default reflectances
+    bool facets = false;                       // light sampled per facet, not per vertex
     std::vector<ProtoPlacement> proto_copies;  // copies of the model's proto in this clump
     std::vector<Clump> children;
 };

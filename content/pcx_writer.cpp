@@ -68,8 +68,6 @@ std::vector<uint8_t> encode_pcx(const IndexedPicture& picture) {
     return out;
 }
 
-bool write_pcx(const std::string& path, const IndexedPicture& picture) {
-    return write_file(path, encode_pcx(picture));
-}
+bool write_pcx(const std::string& path, const IndexedPicture& picture) { return write_file(path, encode_pcx(picture)); }
 
 }  // namespace content

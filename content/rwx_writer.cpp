@@ -8,9 +8,7 @@
 
 namespace content {
 
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double length(Vec3 a) { return std::sqrt(dot(a, a)); }
 Vec3 normalised(Vec3 a) {
@@ -36,19 +34,19 @@ void line(std::string& out, int depth, const std::string& text) {
 
 void write_clump_body(std::string& out, const Clump& clump, int depth, const std::string& proto_name) {
     if (clump.colour)
-        line(out, depth, "Color " + number(clump.colour->x) + " " + number(clump.colour->y) + " " +
-                             number(clump.colour->z));
+        line(out, depth,
+             "Color " + number(clump.colour->x) + " " + number(clump.colour->y) + " " + number(clump.colour->z));
     if (clump.surface)
-        line(out, depth, "Surface " + number(clump.surface->ambient) + " " +
-                             number(clump.surface->diffuse) + " " + number(clump.surface->specular));
+        line(out, depth,
+             "Surface " + number(clump.surface->ambient) + " " + number(clump.surface->diffuse) + " " +
+                 number(clump.surface->specular));
     line(out, depth, clump.facets ? "LightSampling Facet" : "LightSampling Vertex");
     line(out, depth, "GeometrySampling Solid");
     line(out, depth, "Texture NULL");
     for (size_t i = 0; i < clump.vertices.size(); ++i) {
         const Vec3& v = clump.vertices[i];
         std::string text = "Vertex " + number(v.x) + " " + number(v.y) + " " + number(v.z);
-        if (!clump.uvs.empty())
-            text += " UV " + number(clump.uvs[i][0]) + " " + number(clump.uvs[i][1]);
+        if (!clump.uvs.empty()) text += " UV " + number(clump.uvs[i][0]) + " " + number(clump.uvs[i][1]);
         line(out, depth, text);
     }
     for (const std::vector<int>& polygon : clump.polygons) {
@@ -64,10 +62,11 @@ void write_clump_body(std::string& out, const Clump& clump, int depth, const std
     }
     for (const ProtoPlacement& copy : clump.proto_copies) {
         line(out, depth, "TransformBegin");
-        line(out, depth + 1, "Translate " + number(copy.offset.x) + " " + number(copy.offset.y) + " " +
-                                 number(copy.offset.z));
-        line(out, depth + 1, "Rotate " + number(copy.axis.x) + " " + number(copy.axis.y) + " " +
-                                 number(copy.axis.z) + " " + number(copy.degrees));
+        line(out, depth + 1,
+             "Translate " + number(copy.offset.x) + " " + number(copy.offset.y) + " " + number(copy.offset.z));
+        line(out, depth + 1,
+             "Rotate " + number(copy.axis.x) + " " + number(copy.axis.y) + " " + number(copy.axis.z) + " " +
+                 number(copy.degrees));
         line(out, depth + 1, "ProtoInstance " + proto_name);
         line(out, depth, "TransformEnd");
     }
@@ -99,8 +98,6 @@ std::string rwx_text(const Model& model) {
     return out;
 }
 
-bool write_rwx(const std::string& path, const Model& model) {
-    return write_text_file(path, rwx_text(model));
-}
+bool write_rwx(const std::string& path, const Model& model) { return write_text_file(path, rwx_text(model)); }
 
 }  // namespace content

@@ -70,12 +70,12 @@ Vec3 direction(double lat, double lon) {
 Clump icosphere(int subdivisions) {
     const double t = (1 + std::sqrt(5.0)) / 2;
     Clump c;
-    c.vertices = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    c.vertices = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (Vec3& v : c.vertices) v = normalised(v);
-    c.polygons = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+    c.polygons = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
                   {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                  {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+                  {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     for (int s = 0; s < subdivisions; ++s) {
         std::map<std::pair<int, int>, int> middle;
         auto mid = [&](int a, int b) {
@@ -138,8 +138,8 @@ Clump hex_log(double half, double radius, int segments, double twist) {
 // ---- the rings ------------------------------------------------------------------------
 
 Model rings() {
-    static const Vec3 colours[5] = {{1.0, 0.78, 0.2}, {0.9, 0.2, 0.25}, {0.2, 0.8, 0.9},
-                                    {0.4, 0.9, 0.3}, {0.85, 0.3, 0.9}};
+    static const Vec3 colours[5] = {
+        {1.0, 0.78, 0.2}, {0.9, 0.2, 0.25}, {0.2, 0.8, 0.9}, {0.4, 0.9, 0.3}, {0.85, 0.3, 0.9}};
     const double radii[5] = {1.12, 0.9, 0.7, 0.52, 0.36};
     Model model{"Five rings, each the first child of the ring around it", {}, "piece", {}};
     Clump* parent = nullptr;
@@ -193,13 +193,9 @@ Model morph_form(int form) {
 
 // ---- spiked balls ----------------------------------------------------------------------
 
-Model spike_ball() {
-    return {"Ball of eighty short spikes", {}, "piece", spiked(icosphere(1), 0.95, 1.45)};
-}
+Model spike_ball() { return {"Ball of eighty short spikes", {}, "piece", spiked(icosphere(1), 0.95, 1.45)}; }
 
-Model long_spikes() {
-    return {"Star of twenty long spikes", {}, "piece", spiked(icosphere(0), 0.75, 1.6)};
-}
+Model long_spikes() { return {"Star of twenty long spikes", {}, "piece", spiked(icosphere(0), 0.75, 1.6)}; }
 
 Model urchin() {
     // Every fourth triangle of the subdivided ball rises into a tall needle; the rest stay
@@ -331,19 +327,14 @@ std::vector<ShapeFile> shape_files() {
     // The morph forms share one scale, so that the morph keeps their proportions; every blend
     // of two forms lies within the farther of the two.
     const Model forms[3] = {morph_form(0), morph_form(1), morph_form(2)};
-    const double morph_scale =
-        shape_reach / std::max({model_reach(forms[0]), model_reach(forms[1]), model_reach(forms[2])});
+    const double morph_scale = shape_reach /
+                               std::max({model_reach(forms[0]), model_reach(forms[1]), model_reach(forms[2])});
     return {
-        {"5rings.rwx", fitted(rings(), rings_reach)},
-        {"s8b.rwx", scaled(forms[0], morph_scale)},
-        {"s8c.rwx", scaled(forms[1], morph_scale)},
-        {"s8.rwx", scaled(forms[2], morph_scale)},
-        {"spikball.rwx", fitted(spike_ball(), shape_reach)},
-        {"ravspik1.rwx", fitted(long_spikes(), shape_reach)},
-        {"ravspik2.rwx", fitted(urchin(), shape_reach)},
-        {"facet6.rwx", fitted(facet_cube(), cube_reach)},
-        {"hexlog1.rwx", fitted(straight_log(), shape_reach)},
-        {"hexlog2.rwx", fitted(twisted_log(), shape_reach)},
+        {"5rings.rwx", fitted(rings(), rings_reach)},         {"s8b.rwx", scaled(forms[0], morph_scale)},
+        {"s8c.rwx", scaled(forms[1], morph_scale)},           {"s8.rwx", scaled(forms[2], morph_scale)},
+        {"spikball.rwx", fitted(spike_ball(), shape_reach)},  {"ravspik1.rwx", fitted(long_spikes(), shape_reach)},
+        {"ravspik2.rwx", fitted(urchin(), shape_reach)},      {"facet6.rwx", fitted(facet_cube(), cube_reach)},
+        {"hexlog1.rwx", fitted(straight_log(), shape_reach)}, {"hexlog2.rwx", fitted(twisted_log(), shape_reach)},
         {"hexlog3.rwx", fitted(log_jack(), shape_reach)},
     };
 }

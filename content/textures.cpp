@@ -194,8 +194,8 @@ IndexedPicture texture_picture(const TextureFile& file) {
         }
         for (int y = 0; y < file.size; ++y)
             for (int x = 0; x < file.size; ++x)
-                picture.image.at(x, f * file.size + y) =
-                    (*painter)((x + 0.5) / file.size, (y + 0.5) / file.size, x, y, f);
+                picture.image.at(x, f * file.size + y) = (*painter)((x + 0.5) / file.size, (y + 0.5) / file.size, x, y,
+                                                                    f);
     }
     return picture;
 }

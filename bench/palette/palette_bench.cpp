@@ -21,8 +21,7 @@ void start_virtual_machine() {
 }
 
 void fill(PaletteEntry* palette) {
-    for (int k = 0; k < 256; ++k)
-        palette[k] = PaletteEntry{uint16_t(k * 251), uint16_t(k * 97), uint16_t(k * 13)};
+    for (int k = 0; k < 256; ++k) palette[k] = PaletteEntry{uint16_t(k * 251), uint16_t(k * 97), uint16_t(k * 13)};
 }
 
 void palette_step(benchmark::State& state) {

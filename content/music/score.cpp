@@ -44,9 +44,8 @@ struct MotifNote {
 };
 const std::vector<MotifNote> motif_a = {{0, 7, 3},  {3, 9, 3},  {6, 11, 2}, {8, 10, 4}, {12, 9, 2},
                                         {14, 7, 2}, {16, 6, 3}, {19, 7, 3}, {22, 9, 6}, {28, 11, 4}};
-const std::vector<MotifNote> motif_b = {{0, 14, 2},  {2, 13, 2},  {4, 11, 4},  {8, 9, 2},
-                                        {10, 10, 2}, {12, 11, 4}, {16, 14, 6}, {22, 16, 2},
-                                        {24, 15, 4}, {28, 13, 4}};
+const std::vector<MotifNote> motif_b = {{0, 14, 2},  {2, 13, 2},  {4, 11, 4},  {8, 9, 2},   {10, 10, 2},
+                                        {12, 11, 4}, {16, 14, 6}, {22, 16, 2}, {24, 15, 4}, {28, 13, 4}};
 
 // ---- the section table -------------------------------------------------------------------
 
@@ -84,6 +83,8 @@ constexpr int end_of_phase(int phase) { return int(phase_marks[phase]); }
 // discs, the rings' approach, the textured shape, the morph, the reflective shapes, the
 // twins, the pan, the flight and the finale. Phase 19 is too short for a section of its own;
 // the bare numbers are the music's own changes inside the long phases 25 and 26.
+// A table laid out by hand, a row a line:
+// clang-format off
 const Section sections[] = {
     {track_start,      no_drums,   chords_a, tune_a, 0.15, pad},
     {end_of_phase(1),  no_drums,   chords_a, tune_a, 0.3,  hats | pad},
@@ -119,6 +120,7 @@ const Section sections[] = {
     {end_of_phase(32), four_floor, chords_a, tune_b, 1.0,  hats | bass | pad | arp | lead | crash_cymbal},
     {end_of_phase(33), no_drums,   chords_a, tune_a, 0.5,  pad | crash_cymbal},
 };
+// clang-format on
 constexpr int section_count = int(sizeof sections / sizeof sections[0]);
 
 // ---- rendering one section -----------------------------------------------------------
@@ -192,8 +194,7 @@ void drum_step(Mix& mix, const Section& s, int n, double t, uint32_t seed) {
 void render_section(Mix& mix, int index) {
     const Section& s = sections[index];
     const double start = index == 0 ? 0.0 : mark_seconds(s.mark);
-    const double end = index + 1 < section_count ? mark_seconds(sections[index + 1].mark)
-                                                 : show_track_seconds;
+    const double end = index + 1 < section_count ? mark_seconds(sections[index + 1].mark) : show_track_seconds;
     const Chord* chords = s.chords == chords_b ? progression_b : progression_a;
     const std::vector<MotifNote>& motif = s.tune == tune_b ? motif_b : motif_a;
     const uint32_t seed = uint32_t(index) * 131u;

@@ -24,8 +24,8 @@ struct PresentedFrame {
 // then a frame is counted and goes nowhere.
 void set_presenter(void (*present)(const PresentedFrame& frame));
 
-uint8_t* memory();      // width * height bytes, row after row
-const uint8_t* dac();   // 256 x (red, green, blue), 0..63 each
+uint8_t* memory();     // width * height bytes, row after row
+const uint8_t* dac();  // 256 x (red, green, blue), 0..63 each
 
 // Writes count colours from first on (6-bit components). Costs 3 us of display time per
 // colour; presents when a refresh boundary has passed since the last presentation.

@@ -96,8 +96,7 @@ bool Drive::play(uint32_t start_sector, uint32_t sectors, uint64_t now, uint8_t*
     has_range = true;
     paused = false;
     playing = true;
-    begin_segment(uint64_t{start_sector} * disc::frames_per_sector, uint64_t{range_end} * disc::frames_per_sector,
-                  now);
+    begin_segment(uint64_t{start_sector} * disc::frames_per_sector, uint64_t{range_end} * disc::frames_per_sector, now);
     return true;
 }
 

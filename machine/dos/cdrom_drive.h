@@ -26,18 +26,18 @@ struct PlaySegment {
 
 struct Drive {
     std::unique_ptr<disc::Disc> disc;
-    std::string sheet;            // where the disc comes from
-    bool load_pending = false;    // read the sheet on the first request
-    int change_answers = 0;       // requests still to be answered with invalid disk change
+    std::string sheet;               // where the disc comes from
+    bool load_pending = false;       // read the sheet on the first request
+    int change_answers = 0;          // requests still to be answered with invalid disk change
     bool change_unreported = false;  // for the media-changed control block
 
     bool playing = false;
     bool paused = false;
-    bool has_range = false;       // start/end hold a range (the last play, or the next resume)
-    uint32_t range_start = 0;     // logical sectors
+    bool has_range = false;    // start/end hold a range (the last play, or the next resume)
+    uint32_t range_start = 0;  // logical sectors
     uint32_t range_end = 0;
-    uint64_t resume_frame = 0;    // disc frame where a resume continues
-    uint64_t idle_frame = 0;      // disc frame of the head when nothing plays
+    uint64_t resume_frame = 0;  // disc frame where a resume continues
+    uint64_t idle_frame = 0;    // disc frame of the head when nothing plays
 
     std::vector<PlaySegment> played;  // what the sound output has yet to take
 

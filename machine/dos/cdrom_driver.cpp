@@ -44,17 +44,17 @@ uint8_t bcd(int value) { return static_cast<uint8_t>((value / 10) << 4 | value %
 // The sizes of the control blocks this driver fills.
 int control_block_size(uint8_t code) {
     switch (code) {
-    case 0: return 5;
-    case 1: return 6;
-    case 6: return 5;
-    case 7: return 4;
-    case 8: return 5;
-    case 9: return 2;
-    case 10: return 7;
-    case 11: return 7;
-    case 12: return 11;
-    case 15: return 11;
-    default: return 0;
+        case 0: return 5;
+        case 1: return 6;
+        case 6: return 5;
+        case 7: return 4;
+        case 8: return 5;
+        case 9: return 2;
+        case 10: return 7;
+        case 11: return 7;
+        case 12: return 11;
+        case 15: return 11;
+        default: return 0;
     }
 }
 
@@ -67,69 +67,61 @@ bool ioctl_input(Drive& drive, uint8_t* block, uint64_t now, uint8_t* error) {
         return false;
     }
     switch (code) {
-    case 0:
-        put32(block + 1, static_cast<uint32_t>(conventional::device_header_segment) << 16);
-        return true;
-    case 1: {
-        uint32_t sector = static_cast<uint32_t>(drive.position(now) / disc::frames_per_sector);
-        put32(block + 2, block[1] == 1 ? red_book(sector) : sector);
-        return true;
-    }
-    case 6:
-        // Reads raw and cooked, plays audio, Red Book addressing; bit 11 when no disc.
-        put32(block + 1, 0x00000212u | (d ? 0 : 0x00000800u));
-        return true;
-    case 7:
-        put16(block + 2, static_cast<uint16_t>(block[1] == 1 ? disc::sector_bytes : 2048));
-        return true;
-    case 8:
-        put32(block + 1, d->lead_out + disc::lead_in_sectors);
-        return true;
-    case 9:
-        block[1] = drive.change_unreported ? 0xFF : 0x01;
-        drive.change_unreported = false;
-        return true;
-    case 10:
-        block[1] = static_cast<uint8_t>(d->tracks.front().number);
-        block[2] = static_cast<uint8_t>(d->tracks.back().number);
-        put32(block + 3, red_book(d->lead_out));
-        return true;
-    case 11:
-        for (const disc::TocEntry& t : d->tracks) {
-            if (t.number != block[1]) continue;
-            put32(block + 2, red_book(t.start));
-            block[6] = t.control_adr;
+        case 0: put32(block + 1, static_cast<uint32_t>(conventional::device_header_segment) << 16); return true;
+        case 1: {
+            uint32_t sector = static_cast<uint32_t>(drive.position(now) / disc::frames_per_sector);
+            put32(block + 2, block[1] == 1 ? red_book(sector) : sector);
             return true;
         }
-        *error = error_sector_not_found;
-        return false;
-    case 12: {
-        uint32_t sector = static_cast<uint32_t>(drive.position(now) / disc::frames_per_sector);
-        const disc::TocEntry* t = d->track_at(sector);
-        std::memset(block + 1, 0, 10);
-        if (t) {
-            block[1] = t->control_adr;
-            block[2] = bcd(t->number);
-            block[3] = bcd(sector < t->start ? 0 : 1);
-            uint32_t into = sector < t->start ? t->start - sector : sector - t->start;
-            block[4] = static_cast<uint8_t>(into / 4500);
-            block[5] = static_cast<uint8_t>(into / 75 % 60);
-            block[6] = static_cast<uint8_t>(into % 75);
+        case 6:
+            // Reads raw and cooked, plays audio, Red Book addressing; bit 11 when no disc.
+            put32(block + 1, 0x00000212u | (d ? 0 : 0x00000800u));
+            return true;
+        case 7: put16(block + 2, static_cast<uint16_t>(block[1] == 1 ? disc::sector_bytes : 2048)); return true;
+        case 8: put32(block + 1, d->lead_out + disc::lead_in_sectors); return true;
+        case 9:
+            block[1] = drive.change_unreported ? 0xFF : 0x01;
+            drive.change_unreported = false;
+            return true;
+        case 10:
+            block[1] = static_cast<uint8_t>(d->tracks.front().number);
+            block[2] = static_cast<uint8_t>(d->tracks.back().number);
+            put32(block + 3, red_book(d->lead_out));
+            return true;
+        case 11:
+            for (const disc::TocEntry& t : d->tracks) {
+                if (t.number != block[1]) continue;
+                put32(block + 2, red_book(t.start));
+                block[6] = t.control_adr;
+                return true;
+            }
+            *error = error_sector_not_found;
+            return false;
+        case 12: {
+            uint32_t sector = static_cast<uint32_t>(drive.position(now) / disc::frames_per_sector);
+            const disc::TocEntry* t = d->track_at(sector);
+            std::memset(block + 1, 0, 10);
+            if (t) {
+                block[1] = t->control_adr;
+                block[2] = bcd(t->number);
+                block[3] = bcd(sector < t->start ? 0 : 1);
+                uint32_t into = sector < t->start ? t->start - sector : sector - t->start;
+                block[4] = static_cast<uint8_t>(into / 4500);
+                block[5] = static_cast<uint8_t>(into / 75 % 60);
+                block[6] = static_cast<uint8_t>(into % 75);
+            }
+            uint32_t absolute = red_book(sector);
+            block[8] = static_cast<uint8_t>(absolute >> 16);
+            block[9] = static_cast<uint8_t>(absolute >> 8);
+            block[10] = static_cast<uint8_t>(absolute);
+            return true;
         }
-        uint32_t absolute = red_book(sector);
-        block[8] = static_cast<uint8_t>(absolute >> 16);
-        block[9] = static_cast<uint8_t>(absolute >> 8);
-        block[10] = static_cast<uint8_t>(absolute);
-        return true;
-    }
-    case 15:
-        put16(block + 1, drive.paused ? 1 : 0);
-        put32(block + 3, drive.has_range ? red_book(drive.range_start) : 0);
-        put32(block + 7, drive.has_range ? red_book(drive.range_end) : 0);
-        return true;
-    default:
-        *error = error_unknown_command;
-        return false;
+        case 15:
+            put16(block + 1, drive.paused ? 1 : 0);
+            put32(block + 3, drive.has_range ? red_book(drive.range_start) : 0);
+            put32(block + 7, drive.has_range ? red_book(drive.range_end) : 0);
+            return true;
+        default: *error = error_unknown_command; return false;
     }
 }
 
@@ -153,45 +145,39 @@ bool play_start(uint8_t mode, uint32_t address, uint32_t* sector, uint8_t* error
 bool run(Drive& drive, uint8_t* request, uint8_t length, uint64_t now, uint8_t* error) {
     uint8_t command = request[2];
     switch (command) {
-    case command_ioctl_input: {
-        if (length < 0x1A) break;
-        uint32_t address = get32(request + 0x0E);
-        uint32_t linear = (address >> 16) * 16 + (address & 0xFFFF);
-        uint16_t count = get16(request + 0x12);
-        if (count == 0 || !conventional::contains(linear, count)) break;
-        uint8_t* block = conventional::at(linear);
-        int needed = control_block_size(block[0]);
-        if (needed == 0) {
-            *error = error_unknown_command;
-            return false;
+        case command_ioctl_input: {
+            if (length < 0x1A) break;
+            uint32_t address = get32(request + 0x0E);
+            uint32_t linear = (address >> 16) * 16 + (address & 0xFFFF);
+            uint16_t count = get16(request + 0x12);
+            if (count == 0 || !conventional::contains(linear, count)) break;
+            uint8_t* block = conventional::at(linear);
+            int needed = control_block_size(block[0]);
+            if (needed == 0) {
+                *error = error_unknown_command;
+                return false;
+            }
+            if (count < needed) break;
+            if (!ioctl_input(drive, block, now, error)) return false;
+            put16(request + 0x12, static_cast<uint16_t>(needed));
+            return true;
         }
-        if (count < needed) break;
-        if (!ioctl_input(drive, block, now, error)) return false;
-        put16(request + 0x12, static_cast<uint16_t>(needed));
-        return true;
-    }
-    case command_play_audio: {
-        if (length < 0x16) break;
-        uint32_t sector;
-        if (!drive.disc) {
-            *error = error_not_ready;
-            return false;
+        case command_play_audio: {
+            if (length < 0x16) break;
+            uint32_t sector;
+            if (!drive.disc) {
+                *error = error_not_ready;
+                return false;
+            }
+            if (!play_start(request[0x0D], get32(request + 0x0E), &sector, error)) return false;
+            return drive.play(sector, get32(request + 0x12), now, error);
         }
-        if (!play_start(request[0x0D], get32(request + 0x0E), &sector, error)) return false;
-        return drive.play(sector, get32(request + 0x12), now, error);
-    }
-    case command_stop_audio:
-        drive.stop(now);
-        return true;
-    case command_resume_audio:
-        return drive.resume(now, error);
-    case command_input_flush:
-    case command_device_open:
-    case command_device_close:
-        return true;
-    default:
-        *error = error_unknown_command;
-        return false;
+        case command_stop_audio: drive.stop(now); return true;
+        case command_resume_audio: return drive.resume(now, error);
+        case command_input_flush:
+        case command_device_open:
+        case command_device_close: return true;
+        default: *error = error_unknown_command; return false;
     }
     *error = error_bad_length;
     return false;

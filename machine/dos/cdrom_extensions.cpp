@@ -22,8 +22,8 @@ void set_low16(uint32_t& reg, uint16_t value) { reg = (reg & 0xFFFF0000u) | valu
 // The driver's device header, which the device list points at.
 void write_device_header() {
     uint8_t* h = conventional::at(uint32_t{conventional::device_header_segment} * 16);
-    const uint8_t header[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC8, 0, 0, 0, 0,
-                              'M', 'O', 'D', 'E', '1', '3', 'C', 'D', 0, 0};
+    const uint8_t header[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC8, 0,   0,   0, 0,
+                              'M',  'O',  'D',  'E',  '1',  '3',  'C', 'D', 0, 0};
     std::copy(std::begin(header), std::end(header), h);
     h[20] = letters.empty() ? 0 : static_cast<uint8_t>(letters[0] + 1);
     h[21] = static_cast<uint8_t>(letters.size());
@@ -108,57 +108,53 @@ bool extensions_interrupt(RealModeCall& call) {
     uint16_t count = static_cast<uint16_t>(letters.size());
     call.flags &= static_cast<uint16_t>(~carry_flag);
     switch (call.eax & 0xFF) {
-    case 0x00:
-        set_low16(call.ebx, count);
-        set_low16(call.ecx, count ? letters[0] : 0);
-        return true;
-    case 0x0C:
-        set_low16(call.ebx, version);
-        return true;
-    case 0x01: {
-        uint8_t* out = buffer(call, 5u * count);
-        if (!out || fault_active("cd-devlist")) {
-            fail(call, invalid_function);
+        case 0x00:
+            set_low16(call.ebx, count);
+            set_low16(call.ecx, count ? letters[0] : 0);
+            return true;
+        case 0x0C: set_low16(call.ebx, version); return true;
+        case 0x01: {
+            uint8_t* out = buffer(call, 5u * count);
+            if (!out || fault_active("cd-devlist")) {
+                fail(call, invalid_function);
+                return true;
+            }
+            for (uint16_t i = 0; i < count; ++i) {
+                out[5 * i] = static_cast<uint8_t>(i);  // one driver, one subunit per drive
+                out[5 * i + 1] = 0;
+                out[5 * i + 2] = 0;
+                out[5 * i + 3] = static_cast<uint8_t>(conventional::device_header_segment);
+                out[5 * i + 4] = static_cast<uint8_t>(conventional::device_header_segment >> 8);
+            }
             return true;
         }
-        for (uint16_t i = 0; i < count; ++i) {
-            out[5 * i] = static_cast<uint8_t>(i);  // one driver, one subunit per drive
-            out[5 * i + 1] = 0;
-            out[5 * i + 2] = 0;
-            out[5 * i + 3] = static_cast<uint8_t>(conventional::device_header_segment);
-            out[5 * i + 4] = static_cast<uint8_t>(conventional::device_header_segment >> 8);
-        }
-        return true;
-    }
-    case 0x0D: {
-        uint8_t* out = buffer(call, count);
-        if (!out) {
-            fail(call, invalid_function);
+        case 0x0D: {
+            uint8_t* out = buffer(call, count);
+            if (!out) {
+                fail(call, invalid_function);
+                return true;
+            }
+            std::copy(letters.begin(), letters.end(), out);
             return true;
         }
-        std::copy(letters.begin(), letters.end(), out);
-        return true;
-    }
-    case 0x10: {
-        uint8_t* request = buffer(call, 13);
-        int unit = -1;
-        for (size_t i = 0; i < letters.size(); ++i)
-            if (letters[i] == (call.ecx & 0xFFFF)) unit = static_cast<int>(i);
-        if (unit < 0) {
-            fail(call, invalid_drive);
+        case 0x10: {
+            uint8_t* request = buffer(call, 13);
+            int unit = -1;
+            for (size_t i = 0; i < letters.size(); ++i)
+                if (letters[i] == (call.ecx & 0xFFFF)) unit = static_cast<int>(i);
+            if (unit < 0) {
+                fail(call, invalid_drive);
+                return true;
+            }
+            if (!request) {
+                fail(call, invalid_function);
+                return true;
+            }
+            request[1] = static_cast<uint8_t>(unit);
+            handle_request(unit, uint32_t{call.es} * 16 + (call.ebx & 0xFFFF));
             return true;
         }
-        if (!request) {
-            fail(call, invalid_function);
-            return true;
-        }
-        request[1] = static_cast<uint8_t>(unit);
-        handle_request(unit, uint32_t{call.es} * 16 + (call.ebx & 0xFFFF));
-        return true;
-    }
-    default:
-        fail(call, invalid_function);
-        return true;
+        default: fail(call, invalid_function); return true;
     }
 }
 

@@ -20,14 +20,11 @@ void render(Drive& drive, uint64_t from, int16_t* out, size_t frames) {
         uint64_t a = std::max(from, s.clock_begin);
         uint64_t b = std::min(to, s.clock_end);
         if (a >= b || !drive.disc) continue;
-        drive.disc->read_frames(s.disc_from + (a - s.clock_begin), out + (a - from) * 2,
-                                static_cast<size_t>(b - a));
+        drive.disc->read_frames(s.disc_from + (a - s.clock_begin), out + (a - from) * 2, static_cast<size_t>(b - a));
     }
     // Stretches handed out entirely some time ago are done with; recent ones stay for a
     // recorder that reads a little behind the sound device.
-    auto done = [&](const PlaySegment& s) {
-        return s.clock_end + kept_frames <= to && &s != &drive.played.back();
-    };
+    auto done = [&](const PlaySegment& s) { return s.clock_end + kept_frames <= to && &s != &drive.played.back(); };
     drive.played.erase(std::remove_if(drive.played.begin(), drive.played.end(), done), drive.played.end());
 }
 

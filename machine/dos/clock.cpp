@@ -39,8 +39,8 @@ void start(bool virtual_mode) {
         localtime_r(&t, &local);
         time_of_day_at_start = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     }
-    time_of_day_at_start = static_cast<int>(journal_value(JournalStream::time_of_day,
-                                                                static_cast<uint64_t>(time_of_day_at_start)));
+    time_of_day_at_start = static_cast<int>(
+        journal_value(JournalStream::time_of_day, static_cast<uint64_t>(time_of_day_at_start)));
 }
 
 bool is_virtual() { return virtual_mode_on; }
@@ -85,8 +85,7 @@ uint32_t read_ticks() {
     if (!virtual_mode_on) real_start += std::chrono::microseconds(host::give_host_turn_when_due());
     if (read_observer) read_observer();
     auto ticks = static_cast<uint32_t>(now_us() / 10000);
-    if (!virtual_mode_on && journaling() && ticks == last_ticks_read)
-        std::this_thread::sleep_for(journaled_wait_rest);
+    if (!virtual_mode_on && journaling() && ticks == last_ticks_read) std::this_thread::sleep_for(journaled_wait_rest);
     last_ticks_read = ticks;
     return ticks;
 }

@@ -23,8 +23,7 @@ bool is_content_name(std::string name) {
 
 bool folder_holds_content(const std::filesystem::path& folder) {
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error))
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
         if (is_content_name(entry->path().filename().string())) return true;
     return false;
 }

@@ -49,9 +49,7 @@ void reset() {
 
 uint8_t* at(uint32_t linear) { return linear < size_bytes ? memory.data() + linear : nullptr; }
 
-bool contains(uint32_t linear, size_t length) {
-    return linear <= size_bytes && length <= size_bytes - linear;
-}
+bool contains(uint32_t linear, size_t length) { return linear <= size_bytes && length <= size_bytes - linear; }
 
 bool allocate(uint16_t paragraphs, uint16_t* segment, uint16_t* largest) {
     ++allocation_count;

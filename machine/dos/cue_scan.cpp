@@ -47,8 +47,8 @@ bool parse_small_number(const std::string& text, int low, int high, int* value) 
 }
 
 bool known_mode(const std::string& mode) {
-    for (const char* known : {"AUDIO", "CDG", "MODE1/2048", "MODE1/2352", "MODE2/2336", "MODE2/2352", "CDI/2336",
-                              "CDI/2352"})
+    for (const char* known :
+         {"AUDIO", "CDG", "MODE1/2048", "MODE1/2352", "MODE2/2336", "MODE2/2352", "CDI/2336", "CDI/2352"})
         if (mode == known) return true;
     return false;
 }
@@ -102,8 +102,7 @@ bool scan_sheet(const std::string& text, Sheet* sheet, std::string* reason) {
             SheetFile file{words[1], FileType::binary};
             if (type == "BINARY") file.type = FileType::binary;
             else if (type == "MOTOROLA") file.type = FileType::motorola;
-            else if (type == "WAVE" || type == "FLAC" || type == "OGG" || type == "AIFF")
-                file.type = FileType::sound;
+            else if (type == "WAVE" || type == "FLAC" || type == "OGG" || type == "AIFF") file.type = FileType::sound;
             else return fail("unknown FILE type " + words[2]);
             result.files.push_back(file);
         } else if (keyword == "TRACK") {
@@ -118,8 +117,7 @@ bool scan_sheet(const std::string& text, Sheet* sheet, std::string* reason) {
         } else if (keyword == "INDEX") {
             int number;
             long at;
-            if (words.size() != 3 || !parse_small_number(words[1], 0, 99, &number) ||
-                !parse_msf(words[2], &at))
+            if (words.size() != 3 || !parse_small_number(words[1], 0, 99, &number) || !parse_msf(words[2], &at))
                 return fail("INDEX needs a number from 0 to 99 and mm:ss:ff");
             if (result.tracks.empty()) return fail("INDEX outside a track");
         } else if (keyword == "PREGAP" || keyword == "POSTGAP") {

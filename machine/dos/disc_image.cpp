@@ -35,7 +35,7 @@ struct DiscSource {
     std::FILE* raw = nullptr;
     SNDFILE* sound = nullptr;
     int sound_descriptor = -1;  // the sound file's, closed here, not by the library
-    uint64_t length = 0;  // bytes of a raw file, sample frames of a sound file
+    uint64_t length = 0;        // bytes of a raw file, sample frames of a sound file
 
     ~DiscSource() {
         if (raw) std::fclose(raw);
@@ -53,17 +53,16 @@ constexpr uint32_t max_sectors = 255u * 60 * 75 - lead_in_sectors;  // what Red 
 
 uint32_t bytes_per_sector_of(TrackMode mode) {
     switch (mode) {
-    case MODE_MODE1:
-    case MODE_MODE2_FORM1: return 2048;
-    case MODE_MODE2: return 2336;
-    case MODE_MODE2_FORM2: return 2324;
-    case MODE_MODE2_FORM_MIX: return 2332;
-    default: return sector_bytes;
+        case MODE_MODE1:
+        case MODE_MODE2_FORM1: return 2048;
+        case MODE_MODE2: return 2336;
+        case MODE_MODE2_FORM2: return 2324;
+        case MODE_MODE2_FORM_MIX: return 2332;
+        default: return sector_bytes;
     }
 }
 
-std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType type,
-                                        std::string* reason) {
+std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType type, std::string* reason) {
     auto source = std::make_unique<DiscSource>();
     source->type = type;
     if (type == cue::FileType::sound) {
@@ -115,8 +114,8 @@ struct SheetTrackInfo {
 };
 
 // Reasons name the file they are about: the sheet, or the track file that failed.
-std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& folder,
-                            const std::string& sheet_name, std::string* reason) {
+std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& folder, const std::string& sheet_name,
+                            std::string* reason) {
     int count = cd_get_ntrack(cd);
     if (count != static_cast<int>(sheet.tracks.size()) || count < 1) {
         *reason = sheet_name + ": the sheet's tracks could not be read";
@@ -132,19 +131,18 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         }
         TrackMode mode = track_get_mode(track);
         bool audio = mode == MODE_AUDIO;
-        uint8_t control = static_cast<uint8_t>(
-            (track_is_set_flag(track, FLAG_PRE_EMPHASIS) ? 0x10 : 0) |
-            (track_is_set_flag(track, FLAG_COPY_PERMITTED) ? 0x20 : 0) |
-            (audio ? 0 : 0x40) | (track_is_set_flag(track, FLAG_FOUR_CHANNEL) ? 0x80 : 0));
+        uint8_t control = static_cast<uint8_t>((track_is_set_flag(track, FLAG_PRE_EMPHASIS) ? 0x10 : 0) |
+                                               (track_is_set_flag(track, FLAG_COPY_PERMITTED) ? 0x20 : 0) |
+                                               (audio ? 0 : 0x40) |
+                                               (track_is_set_flag(track, FLAG_FOUR_CHANNEL) ? 0x80 : 0));
         long index1 = track_get_index(track, 1);
         long index0 = track_get_index(track, 0);
         if (index1 < 0 || (index0 >= 0 && index0 > index1)) {
             *reason = sheet_name + ": track " + std::to_string(sheet.tracks[i - 1].number) + " has no usable INDEX 01";
             return nullptr;
         }
-        tracks.push_back(SheetTrackInfo{sheet.tracks[i - 1].number, file, bytes_per_sector_of(mode),
-                                        audio, control, index0, index1, sheet.tracks[i - 1].pregap,
-                                        sheet.tracks[i - 1].postgap});
+        tracks.push_back(SheetTrackInfo{sheet.tracks[i - 1].number, file, bytes_per_sector_of(mode), audio, control,
+                                        index0, index1, sheet.tracks[i - 1].pregap, sheet.tracks[i - 1].postgap});
     }
 
     auto disc = std::make_unique<Disc>();
@@ -181,8 +179,8 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
                 *reason = sheet_name + ": tracks out of order in " + tracks[i].file;
                 return nullptr;
             }
-            byte_start[t - i] = byte_start[t - i - 1] + static_cast<uint64_t>(first_of(t) - first_of(t - 1)) *
-                                                            tracks[t - 1].bytes_per_sector;
+            byte_start[t - i] = byte_start[t - i - 1] +
+                                static_cast<uint64_t>(first_of(t) - first_of(t - 1)) * tracks[t - 1].bytes_per_sector;
         }
         const SheetTrackInfo& last = tracks[end - 1];
         uint64_t file_sectors;
@@ -346,8 +344,7 @@ void Disc::read_frames(uint64_t position, int16_t* out, size_t frames) const {
     }
 }
 
-std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string& folder,
-                                     std::string* reason) {
+std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string& folder, std::string* reason) {
     return load_sheet(text, folder, "the sheet", reason);
 }
 

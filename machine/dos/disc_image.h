@@ -17,9 +17,9 @@ constexpr uint32_t lead_in_sectors = 150;  // the 2 seconds before logical secto
 
 struct TocEntry {
     int number = 0;
-    uint32_t start = 0;        // logical sector of INDEX 01
-    uint32_t first = 0;        // logical sector where the track's pregap begins (INDEX 00)
-    uint8_t control_adr = 0;   // CONTROL nibble (data, copy, pre-emphasis, 4 ch.) and ADR 1
+    uint32_t start = 0;       // logical sector of INDEX 01
+    uint32_t first = 0;       // logical sector where the track's pregap begins (INDEX 00)
+    uint8_t control_adr = 0;  // CONTROL nibble (data, copy, pre-emphasis, 4 ch.) and ADR 1
 };
 
 struct DiscSource;  // an opened file of the image
@@ -28,16 +28,16 @@ struct DiscSource;  // an opened file of the image
 struct DiscExtent {
     uint32_t first_sector = 0;  // logical sector where the run begins
     uint32_t sectors = 0;
-    int source = -1;            // index into sources; -1 = silence
-    uint64_t file_sector = 0;   // first sector of the run within its file
-    uint64_t byte_base = 0;     // raw files: the byte offset of file_sector
+    int source = -1;           // index into sources; -1 = silence
+    uint64_t file_sector = 0;  // first sector of the run within its file
+    uint64_t byte_base = 0;    // raw files: the byte offset of file_sector
     uint32_t bytes_per_sector = sector_bytes;
-    bool audio = true;          // data tracks play as silence
+    bool audio = true;  // data tracks play as silence
 };
 
 struct Disc {
     std::vector<TocEntry> tracks;
-    uint32_t lead_out = 0;      // logical sector after the last recorded one
+    uint32_t lead_out = 0;  // logical sector after the last recorded one
     std::vector<DiscExtent> extents;
     std::vector<std::unique_ptr<DiscSource>> sources;
 
@@ -55,7 +55,6 @@ struct Disc {
 // wrong sample format: the drive then holds no disc.
 std::unique_ptr<Disc> load_disc(const std::string& sheet_path, std::string* reason);
 // The same from the sheet's text, with files looked up in this folder (for the fuzz target).
-std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string& folder,
-                                     std::string* reason);
+std::unique_ptr<Disc> load_disc_text(const std::string& text, const std::string& folder, std::string* reason);
 
 }  // namespace machine::disc

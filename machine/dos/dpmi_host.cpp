@@ -91,10 +91,10 @@ const std::vector<std::array<uint8_t, 50>>& call_log() { return calls; }
 
 void interrupt(InterruptRegisters& regs, const SegmentRegisters* segs) {
     switch (low16(regs.eax)) {
-    case 0x0100: allocate_dos_memory(regs); break;
-    case 0x0101: free_dos_memory(regs); break;
-    case 0x0300: simulate_real_mode_interrupt(regs, segs); break;
-    default: fail(regs, 0x8001); break;  // unsupported function
+        case 0x0100: allocate_dos_memory(regs); break;
+        case 0x0101: free_dos_memory(regs); break;
+        case 0x0300: simulate_real_mode_interrupt(regs, segs); break;
+        default: fail(regs, 0x8001); break;  // unsupported function
     }
 }
 

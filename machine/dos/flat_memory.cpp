@@ -23,7 +23,7 @@ std::map<uintptr_t, uint32_t> host_window;  // host window base -> its first lin
 uint32_t next_window = 1;
 
 constexpr uint16_t flat_selector = 0x000F;  // descriptor 1 of the local table, ring 3
-std::map<uint16_t, uint32_t> selectors;    // selector -> base
+std::map<uint16_t, uint32_t> selectors;     // selector -> base
 uint16_t next_descriptor = 2;
 
 bool is_conventional(const void* pointer) {
@@ -99,9 +99,8 @@ bool for_each_piece(uint32_t linear, size_t length, Piece piece) {
     size_t done = 0;
     while (done < length) {
         uint32_t at = linear + static_cast<uint32_t>(done);
-        uint32_t window_end = at < conventional::size_bytes
-                                  ? conventional::size_bytes
-                                  : ((at >> window_bits) + 1) << window_bits;
+        uint32_t window_end = at < conventional::size_bytes ? conventional::size_bytes
+                                                            : ((at >> window_bits) + 1) << window_bits;
         size_t n = std::min<size_t>(length - done, (window_end == 0 ? 0x100000000ull : window_end) - at);
         uint8_t* host = host_at(at);
         if (!host) return false;
@@ -117,18 +116,16 @@ bool read_linear(uint32_t linear, void* out, size_t length) {
     uint8_t* to = static_cast<uint8_t*>(out);
     bool mapped = for_each_piece(linear, length, [](uint8_t*, size_t, size_t) {});
     if (!mapped) return false;
-    return for_each_piece(linear, length, [&](uint8_t* host, size_t done, size_t n) {
-        std::copy(host, host + n, to + done);
-    });
+    return for_each_piece(linear, length,
+                          [&](uint8_t* host, size_t done, size_t n) { std::copy(host, host + n, to + done); });
 }
 
 bool write_linear(uint32_t linear, const void* in, size_t length) {
     const uint8_t* from = static_cast<const uint8_t*>(in);
     bool mapped = for_each_piece(linear, length, [](uint8_t*, size_t, size_t) {});
     if (!mapped) return false;
-    return for_each_piece(linear, length, [&](uint8_t* host, size_t done, size_t n) {
-        std::copy(from + done, from + done + n, host);
-    });
+    return for_each_piece(linear, length,
+                          [&](uint8_t* host, size_t done, size_t n) { std::copy(from + done, from + done + n, host); });
 }
 
 }  // namespace machine::flat

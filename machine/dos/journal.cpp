@@ -69,8 +69,8 @@ std::thread::id machine_thread;
 std::string settings_line() {
     const Settings& s = settings();
     char line[400];
-    std::snprintf(line, sizeof line, "settings refresh=%.6g cd-version=%d cd-drives=%s faults=%s",
-                  s.refresh_hz, s.cd_version, s.cd_drives.c_str(), s.faults.c_str());
+    std::snprintf(line, sizeof line, "settings refresh=%.6g cd-version=%d cd-drives=%s faults=%s", s.refresh_hz,
+                  s.cd_version, s.cd_drives.c_str(), s.faults.c_str());
     return line;
 }
 
@@ -103,7 +103,8 @@ int64_t unzigzag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cas
 
 std::string checksum_line(const std::string& body) {
     char line[40];
-    std::snprintf(line, sizeof line, "xxh3 %016" PRIx64 "\n", static_cast<uint64_t>(XXH3_64bits(body.data(), body.size())));
+    std::snprintf(line, sizeof line, "xxh3 %016" PRIx64 "\n",
+                  static_cast<uint64_t>(XXH3_64bits(body.data(), body.size())));
     return line;
 }
 
@@ -131,9 +132,8 @@ bool decode(const std::string& text, std::string* reason) {
         return false;
     }
     constexpr size_t checksum_size = 22;  // "xxh3 " + 16 digits + newline
-    if (text.size() < checksum_size ||
-        text.compare(text.size() - checksum_size, checksum_size,
-                     checksum_line(text.substr(0, text.size() - checksum_size))) != 0) {
+    if (text.size() < checksum_size || text.compare(text.size() - checksum_size, checksum_size,
+                                                    checksum_line(text.substr(0, text.size() - checksum_size))) != 0) {
         *reason = "is damaged (its checksum does not match)";
         return false;
     }

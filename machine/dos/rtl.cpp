@@ -46,8 +46,7 @@ using namespace machine::rtl;
 uint32_t read_clock() { return machine::clock::read_ticks(); }
 
 LocalTime read_local_time() {
-    long seconds = machine::clock::start_time_of_day() +
-                   static_cast<long>(machine::clock::now_us() / 1000000);
+    long seconds = machine::clock::start_time_of_day() + static_cast<long>(machine::clock::now_us() / 1000000);
     seconds %= 24 * 3600;
     return LocalTime{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                      static_cast<int>(seconds % 60)};
@@ -124,9 +123,7 @@ size_t read_file(void* buffer, size_t size, size_t count, RtlFile* file) {
     return n;
 }
 
-int seek_file(RtlFile* file, long offset, int whence) {
-    return file ? std::fseek(file->stream, offset, whence) : -1;
-}
+int seek_file(RtlFile* file, long offset, int whence) { return file ? std::fseek(file->stream, offset, whence) : -1; }
 
 long tell_file(RtlFile* file) { return file ? std::ftell(file->stream) : -1; }
 

@@ -44,8 +44,7 @@ void capture_still() {
     if (path.empty()) return;
     if (write_indexed_png(path, last_presented_pixels(), last_presented_dac()))
         std::fprintf(stderr, "mode13: still written to %s\n", path.c_str());
-    else
-        report_lost_output("mode13: cannot write the still " + path + " (the disk may be full)");
+    else report_lost_output("mode13: cannot write the still " + path + " (the disk may be full)");
 }
 
 void toggle_capture_video() {
@@ -69,10 +68,8 @@ void toggle_capture_video() {
 void stop_capture_video() {
     if (!video) return;
     std::string path = video->path();
-    if (video->finish(clock::host_now_us()))
-        std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
-    else
-        report_lost_output("mode13: cannot record " + path + ": ffmpeg failed or the disk is full");
+    if (video->finish(clock::host_now_us())) std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
+    else report_lost_output("mode13: cannot record " + path + ": ffmpeg failed or the disk is full");
     video.reset();
 }
 

@@ -34,8 +34,8 @@ struct Frame {
 
 struct PhaseFrames {
     int phase = 0;
-    uint64_t count = 0;         // frames seen in the phase
-    uint64_t first_kept = 0;    // index of kept.front()
+    uint64_t count = 0;       // frames seen in the phase
+    uint64_t first_kept = 0;  // index of kept.front()
     std::deque<Frame> kept;
 };
 

@@ -45,8 +45,7 @@ bool can_record_video(const std::string& record, std::string* error) {
     return false;
 }
 
-bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& arguments,
-                          std::string* reason) {
+bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& arguments, std::string* reason) {
     // A write to a pipe whose reader has gone must fail with EPIPE, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
     int child_ends[2] = {-1, -1};

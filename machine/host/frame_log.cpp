@@ -20,8 +20,8 @@ std::string log_path;
 int hook_id = 0;
 
 void log_frame(const PresentedFrame& frame) {
-    int written = std::fprintf(log_file, "%" PRIu64 " %" PRIu32 " %d %016" PRIx64 "\n", frame.number,
-                               frame.ticks, rtl::show_phase(), frame_hash(frame.pixels, frame.dac));
+    int written = std::fprintf(log_file, "%" PRIu64 " %" PRIu32 " %d %016" PRIx64 "\n", frame.number, frame.ticks,
+                               rtl::show_phase(), frame_hash(frame.pixels, frame.dac));
     if (written >= 0 && !std::ferror(log_file)) return;
     // Closed here, so that ending the run does not report it a second time.
     std::fclose(log_file);

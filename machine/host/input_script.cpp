@@ -79,8 +79,8 @@ bool parse_line(const std::vector<std::string>& words, ScriptEvent* event, std::
         return false;
     }
     if (kind == "pointer") {
-        if (words.size() == 5 && in_range(words[2], -99999, 99999, &a) &&
-            in_range(words[3], -99999, 99999, &b) && in_range(words[4], 0, 3, &c)) {
+        if (words.size() == 5 && in_range(words[2], -99999, 99999, &a) && in_range(words[3], -99999, 99999, &b) &&
+            in_range(words[4], 0, 3, &c)) {
             event->x = static_cast<int>(a);
             event->y = static_cast<int>(b);
             event->buttons = static_cast<int>(c);
@@ -95,8 +95,8 @@ bool parse_line(const std::vector<std::string>& words, ScriptEvent* event, std::
 
 }  // namespace
 
-bool parse_input_script(const std::string& text, const std::string& name,
-                        std::vector<ScriptEvent>* events, std::string* error) {
+bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptEvent>* events,
+                        std::string* error) {
     std::istringstream in(text);
     std::string line;
     int line_number = 0;
@@ -116,8 +116,7 @@ bool parse_input_script(const std::string& text, const std::string& name,
             reason = "tick " + std::to_string(event.tick) + " comes before the previous tick " +
                      std::to_string(previous_tick);
         if (!reason.empty()) {
-            *error = "mode13: MODE13_INPUT " + name + ", line " + std::to_string(line_number) +
-                     ": " + reason;
+            *error = "mode13: MODE13_INPUT " + name + ", line " + std::to_string(line_number) + ": " + reason;
             return false;
         }
         previous_tick = event.tick;

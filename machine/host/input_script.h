@@ -25,8 +25,8 @@ struct ScriptEvent {
 
 // Reads a script's text. False, with a message naming the script and the line, on the first
 // malformed line.
-bool parse_input_script(const std::string& text, const std::string& name,
-                        std::vector<ScriptEvent>* events, std::string* error);
+bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptEvent>* events,
+                        std::string* error);
 
 // Reads the file and makes it the running script.
 bool load_input_script(const std::string& path, std::string* error);

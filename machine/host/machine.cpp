@@ -38,8 +38,9 @@ bool records_video(const Settings& s) { return host::is_video_name(s.record); }
 // playing the whole show unseen.
 bool check_window_possible(std::string* error) {
     if (!settings().window_asked || display_available()) return true;
-    *error = "mode13: MODE13_VIDEO=window, but there is no display (DISPLAY and WAYLAND_DISPLAY "
-             "are not set); leave MODE13_VIDEO unset or say headless to run without a window";
+    *error =
+        "mode13: MODE13_VIDEO=window, but there is no display (DISPLAY and WAYLAND_DISPLAY "
+        "are not set); leave MODE13_VIDEO unset or say headless to run without a window";
     return false;
 }
 

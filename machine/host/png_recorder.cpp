@@ -48,8 +48,8 @@ bool write_png(const std::string& path, int width, int height, const uint8_t* ro
     }
     png_init_io(png, file);
     png_set_compression_level(png, compression_level);
-    png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
         png_set_PLTE(png, info, palette, 256);
         // Pixels per unit: 6 across for every 5 down, so that a pixel is 5 wide to 6 tall.

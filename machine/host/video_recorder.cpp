@@ -36,15 +36,14 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
     bool mp4 = ends_with(o.path, ".mp4");
     // Nearest neighbour 5 x 6 gives exact pixels at 4:3; at scale 1 the player stretches them.
     std::string picture = o.scale == 1 ? "setsar=5/6" : "scale=1600:1200:flags=neighbor,setsar=1";
-    std::vector<std::string> a = {
-        "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-        // Both inputs are raw and described in full here: ffmpeg need not read ahead in one of
-        // them to learn what it holds, which would leave the other waiting.
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x200", "-framerate", rate,
-        "-thread_queue_size", "64", "-i", "pipe:3",
-        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4",
-        "-map", "0:v:0", "-map", "1:a:0", "-vf", picture, "-c:v", "libx264"};
+    std::vector<std::string> a = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  // Both inputs are raw and described in full here: ffmpeg need not read ahead in one
+                                  // of them to learn what it holds, which would leave the other waiting.
+                                  "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                  "-video_size", "320x200", "-framerate", rate, "-thread_queue_size", "64", "-i",
+                                  "pipe:3", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100",
+                                  "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4", "-map", "0:v:0", "-map",
+                                  "1:a:0", "-vf", picture, "-c:v", "libx264"};
     if (o.exact) {
         a.insert(a.end(), {"-preset", "veryfast", "-qp", "0", "-pix_fmt", "yuv444p", "-c:a", mp4 ? "alac" : "flac"});
     } else {

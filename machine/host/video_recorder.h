@@ -52,7 +52,7 @@ private:
     FfmpegProcess ffmpeg;
     int hook_id = 0;
     int64_t next_refresh = 0;
-    uint64_t sound_written = 0;  // clock frame
+    uint64_t sound_written = 0;    // clock frame
     std::vector<uint8_t> picture;  // rgb24
     uint64_t pictures_written = 0;
     std::chrono::steady_clock::time_point started, last_progress;

@@ -37,11 +37,9 @@ void release_port_record(Port* port) {
 int init_memory_bitmap(Bitmap* bitmap) {
     KitState& k = kit();
     int call = ++k.memory_bitmap_calls;
-    if ((call == 1 && machine::fault_active("offscreen1")) ||
-        (call == 2 && machine::fault_active("offscreen2")))
+    if ((call == 1 && machine::fault_active("offscreen1")) || (call == 2 && machine::fault_active("offscreen2")))
         return error_refused;
-    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || bitmap->bits_per_pixel != 8 ||
-        bitmap->planes != 1)
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || bitmap->bits_per_pixel != 8 || bitmap->planes != 1)
         return error_bad_attributes;
     size_t size = size_t(bitmap->width) * size_t(bitmap->height);
     auto* pixels = static_cast<uint8_t*>(kit_allocate(size));

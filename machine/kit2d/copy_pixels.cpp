@@ -23,7 +23,8 @@ void copy_area(const Canvas& s, const Canvas& d, const Rect& source_rect, const 
     if (i1 <= i0 || j1 <= j0) return;
     int count = i1 - i0;
     if (s.pixels != d.pixels) {
-        for (int j = j0; j < j1; ++j) apply_source(d.span(dy + j, dx + i0, count), s.span(sy + j, sx + i0, count), count, d.raster_op);
+        for (int j = j0; j < j1; ++j)
+            apply_source(d.span(dy + j, dx + i0, count), s.span(sy + j, sx + i0, count), count, d.raster_op);
         return;
     }
     // Within one bitmap, walk the rows so that no source row is overwritten before it is read;

@@ -53,8 +53,7 @@ void write_image(const Rect& rect, const void* image) {
 void read_image(const Rect& rect, void* image) {
     if (!image) return;
     Shape s = shape_of(rect);
-    PictureImageHeader header{uint16_t(s.width), uint16_t(s.height), uint8_t(s.parity), 0,
-                              uint16_t(s.row_bytes), 8, 1};
+    PictureImageHeader header{uint16_t(s.width), uint16_t(s.height), uint8_t(s.parity), 0, uint16_t(s.row_bytes), 8, 1};
     std::memcpy(image, &header, sizeof header);
     uint8_t* rows = static_cast<uint8_t*>(image) + sizeof header;
     std::memset(rows, 0, size_t(s.height) * size_t(s.row_bytes));

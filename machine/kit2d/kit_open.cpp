@@ -9,7 +9,7 @@ using namespace machine::kit2d;
 
 void set_up_screen(KitState& k) {
     namespace display = machine::display;
-    k.screen_bitmap = Bitmap{display::width, display::height, 8, 1, device_display, layout_linear,
+    k.screen_bitmap = Bitmap{display::width, display::height,  8, 1, device_display, layout_linear,
                              display::width, display::memory()};
     Port& port = k.screen_port;
     port = Port{};

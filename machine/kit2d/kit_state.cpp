@@ -21,10 +21,8 @@ void* kit_allocate(size_t size) {
 void kit_release(void* block) {
     if (!block) return;
     KitState& k = kit();
-    if (k.release)
-        k.release(block);
-    else
-        heap_release(block);
+    if (k.release) k.release(block);
+    else heap_release(block);
 }
 
 uint8_t* kit_scratch(size_t size) {
@@ -66,8 +64,9 @@ bool port_canvas(const Port* port, bool with_clip, Canvas* canvas) {
     Box area = intersect(Box{local.x0 - ox, local.y0 - oy, local.x1 - ox, local.y1 - oy},
                          Box{0, 0, bitmap.width, bitmap.height});
     if (area.empty()) return false;
-    *canvas = Canvas{bitmap.pixels, bitmap.pitch, ox, oy, area.x0, area.y0, area.x1, area.y1,
-                     port->raster_op, port->pen_colour, port->background_colour};
+    *canvas = Canvas{
+        bitmap.pixels,    bitmap.pitch,           ox, oy, area.x0, area.y0, area.x1, area.y1, port->raster_op,
+        port->pen_colour, port->background_colour};
     return true;
 }
 
@@ -76,30 +75,26 @@ bool current_canvas(Canvas* canvas) { return port_canvas(kit().current, true, ca
 void apply_colour(uint8_t* pixels, int count, uint8_t colour, int op) {
     if (count <= 0) return;
     switch (op) {
-    case raster_complement:
-        std::memset(pixels, 255 - colour, size_t(count));
-        break;
-    case raster_invert:
-        for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - pixels[i]);
-        break;
-    default:  // replace, and any value the show never uses
-        std::memset(pixels, colour, size_t(count));
-        break;
+        case raster_complement: std::memset(pixels, 255 - colour, size_t(count)); break;
+        case raster_invert:
+            for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - pixels[i]);
+            break;
+        default:  // replace, and any value the show never uses
+            std::memset(pixels, colour, size_t(count));
+            break;
     }
 }
 
 void apply_source(uint8_t* pixels, const uint8_t* source, int count, int op) {
     if (count <= 0) return;
     switch (op) {
-    case raster_complement:
-        for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - source[i]);
-        break;
-    case raster_invert:
-        for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - pixels[i]);
-        break;
-    default:
-        std::memmove(pixels, source, size_t(count));
-        break;
+        case raster_complement:
+            for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - source[i]);
+            break;
+        case raster_invert:
+            for (int i = 0; i < count; ++i) pixels[i] = uint8_t(255 - pixels[i]);
+            break;
+        default: std::memmove(pixels, source, size_t(count)); break;
     }
 }
 

@@ -17,21 +17,21 @@ constexpr int16_t device_memory = 2;
 constexpr int16_t layout_linear = 0;
 
 // Error numbers of the kit's operations.
-constexpr int error_unsupported_mode = 3;   // open_2d_kit: only 320 x 200, 8 bits, 1 plane
-constexpr int error_bad_attributes = 4;     // init_memory_bitmap: size or depth unusable
-constexpr int error_no_memory = 5;          // init_memory_bitmap: the allocation was refused
-constexpr int error_refused = 6;            // init_memory_bitmap: a machine fault says so
-constexpr int error_bad_range = 7;          // palette ranges outside 0..255 or reversed
-constexpr int error_bad_pattern = 8;        // fill pattern outside 0..31
+constexpr int error_unsupported_mode = 3;  // open_2d_kit: only 320 x 200, 8 bits, 1 plane
+constexpr int error_bad_attributes = 4;    // init_memory_bitmap: size or depth unusable
+constexpr int error_no_memory = 5;         // init_memory_bitmap: the allocation was refused
+constexpr int error_refused = 6;           // init_memory_bitmap: a machine fault says so
+constexpr int error_bad_range = 7;         // palette ranges outside 0..255 or reversed
+constexpr int error_bad_pattern = 8;       // fill pattern outside 0..31
 
 struct KitState {
     Bitmap screen_bitmap{};
     Port screen_port{};
     Port* current = nullptr;
-    KitAllocate allocate = nullptr;   // nullptr: the run-time heap
+    KitAllocate allocate = nullptr;  // nullptr: the run-time heap
     KitRelease release = nullptr;
-    int memory_bitmap_calls = 0;      // init_memory_bitmap calls since the kit was opened
-    uint8_t* scratch = nullptr;       // grows on demand, released when the kit closes
+    int memory_bitmap_calls = 0;  // init_memory_bitmap calls since the kit was opened
+    uint8_t* scratch = nullptr;   // grows on demand, released when the kit closes
     size_t scratch_size = 0;
     KitRelease scratch_release = nullptr;
 };
@@ -64,8 +64,7 @@ struct Canvas {
     // The same for a run of count pixels down column x from row y.
     uint8_t* column(int x, int y, int count) const {
         MODE13_CHECK(count <= 0 || (x >= x0 && x < x1 && y >= y0 && y + count <= y1),
-                     "column run of %d from (%d, %d) outside [%d, %d) x [%d, %d)", count, x, y, x0, x1, y0,
-                     y1);
+                     "column run of %d from (%d, %d) outside [%d, %d) x [%d, %d)", count, x, y, x0, x1, y0, y1);
         return pixels + long(y) * pitch + x;
     }
 };

@@ -35,7 +35,8 @@ void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offs
     shown = intersect(shown, Box{c.x0, c.y0, c.x1, c.y1});
     if (shown.empty()) return;
     if (c.raster_op == raster_invert) {
-        for (int y = shown.y0; y < shown.y1; ++y) apply_colour(c.span(y, shown.x0, shown.x1 - shown.x0), shown.x1 - shown.x0, 0, raster_invert);
+        for (int y = shown.y0; y < shown.y1; ++y)
+            apply_colour(c.span(y, shown.x0, shown.x1 - shown.x0), shown.x1 - shown.x0, 0, raster_invert);
         return;
     }
     uint8_t* row = kit_scratch(size_t(info.bytes_per_line) + size_t(info.width));
@@ -51,7 +52,8 @@ void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offs
         read_row(&reader, wanted ? row : nullptr);
         if (!wanted) continue;
         row_to_indices(info, row, indices);
-        apply_source(c.span(top + j, shown.x0, shown.x1 - shown.x0), indices + (shown.x0 - left), shown.x1 - shown.x0, c.raster_op);
+        apply_source(c.span(top + j, shown.x0, shown.x1 - shown.x0), indices + (shown.x0 - left), shown.x1 - shown.x0,
+                     c.raster_op);
     }
 }
 

@@ -60,8 +60,7 @@ void step_segment(const Segment& s, Visit visit) {
 
 // ---- through a mask of covered pixels ------------------------------------------------
 
-void draw_through_mask(const Canvas& c, const Box& box, const Segments& segments, int pen_width,
-                       int pen_height) {
+void draw_through_mask(const Canvas& c, const Box& box, const Segments& segments, int pen_width, int pen_height) {
     const int width = box.x1 - box.x0;
     size_t cells = size_t(width) * size_t(box.y1 - box.y0);
     uint8_t* mask = kit_scratch(cells);
@@ -152,15 +151,15 @@ struct ColumnRuns {
 
 void apply_colour_down(uint8_t* pixel, long pitch, int count, uint8_t colour, int op) {
     switch (op) {
-    case raster_complement:
-        for (int i = 0; i < count; ++i, pixel += pitch) *pixel = uint8_t(255 - colour);
-        break;
-    case raster_invert:
-        for (int i = 0; i < count; ++i, pixel += pitch) *pixel = uint8_t(255 - *pixel);
-        break;
-    default:  // replace, and any value the show never uses
-        for (int i = 0; i < count; ++i, pixel += pitch) *pixel = colour;
-        break;
+        case raster_complement:
+            for (int i = 0; i < count; ++i, pixel += pitch) *pixel = uint8_t(255 - colour);
+            break;
+        case raster_invert:
+            for (int i = 0; i < count; ++i, pixel += pitch) *pixel = uint8_t(255 - *pixel);
+            break;
+        default:  // replace, and any value the show never uses
+            for (int i = 0; i < count; ++i, pixel += pitch) *pixel = colour;
+            break;
     }
 }
 
@@ -191,8 +190,7 @@ constexpr size_t runs_allowance = 64 * 1024;
 
 // False when the runs would need more room than a mask of the box and the allowance (or get
 // none).
-bool draw_through_runs(const Canvas& c, const Box& box, const Segments& segments, int pen_width,
-                       int pen_height) {
+bool draw_through_runs(const Canvas& c, const Box& box, const Segments& segments, int pen_width, int pen_height) {
     const int width = box.x1 - box.x0;
     // Each segment gives each column it covers at most one run.
     long total = 0;
@@ -206,8 +204,12 @@ bool draw_through_runs(const Canvas& c, const Box& box, const Segments& segments
     if (bytes > std::max(runs_allowance, size_t(width) * size_t(box.y1 - box.y0))) return false;
     uint8_t* scratch = kit_scratch(bytes);
     if (!scratch) return false;
-    ColumnRuns columns{box, pen_width, pen_height, reinterpret_cast<int*>(scratch),
-                       reinterpret_cast<int*>(scratch) + width + 1, reinterpret_cast<int*>(scratch) + 2 * width + 1,
+    ColumnRuns columns{box,
+                       pen_width,
+                       pen_height,
+                       reinterpret_cast<int*>(scratch),
+                       reinterpret_cast<int*>(scratch) + width + 1,
+                       reinterpret_cast<int*>(scratch) + 2 * width + 1,
                        reinterpret_cast<Run*>(scratch + header)};
 
     // Room for each column: one run from each segment that covers it, counted through the

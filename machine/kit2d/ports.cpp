@@ -9,8 +9,7 @@ using namespace machine::kit2d;
 constexpr Rect open_clip{-16384, -16384, 16384, 16384};
 
 Rect shifted(const Rect& r, int dx, int dy) {
-    return Rect{clamp16(long(r.x0) + dx), clamp16(long(r.y0) + dy), clamp16(long(r.x1) + dx),
-                clamp16(long(r.y1) + dy)};
+    return Rect{clamp16(long(r.x0) + dx), clamp16(long(r.y0) + dy), clamp16(long(r.x1) + dx), clamp16(long(r.y1) + dy)};
 }
 
 }  // namespace
@@ -37,8 +36,7 @@ void attach_bitmap(Bitmap* bitmap) {
 void set_port_size(int width, int height) {
     Port* port = kit().current;
     if (!port) return;
-    port->port_rect = Rect{port->origin.x, port->origin.y,
-                           clamp16(long(port->origin.x) + (width > 0 ? width : 0)),
+    port->port_rect = Rect{port->origin.x, port->origin.y, clamp16(long(port->origin.x) + (width > 0 ? width : 0)),
                            clamp16(long(port->origin.y) + (height > 0 ? height : 0))};
 }
 

@@ -57,7 +57,8 @@ void erase_rectangle(const Rect& rect) {
     Canvas c;
     if (!current_canvas(&c)) return;
     Box b = clipped(c, rect);
-    for (int y = b.y0; y < b.y1; ++y) apply_colour(c.span(y, b.x0, b.x1 - b.x0), b.x1 - b.x0, c.background_colour, raster_replace);
+    for (int y = b.y0; y < b.y1; ++y)
+        apply_colour(c.span(y, b.x0, b.x1 - b.x0), b.x1 - b.x0, c.background_colour, raster_replace);
 }
 
 // The pattern grid is anchored to the port's top-left pixel, whatever the origin.
@@ -72,7 +73,8 @@ int fill_rectangle_with_pattern(const Rect& rect, int pattern) {
     Box b = clipped(c, rect);
     if (b.empty()) return result;
     uint64_t rows[8];
-    for (int y = 0; y < 8; ++y) rows[y] = pattern_pixels(fill_patterns[pattern][y], b.x0, c.pen_colour, c.background_colour);
+    for (int y = 0; y < 8; ++y)
+        rows[y] = pattern_pixels(fill_patterns[pattern][y], b.x0, c.pen_colour, c.background_colour);
     const int width = b.x1 - b.x0;
     for (int y = b.y0; y < b.y1; ++y) {
         const uint64_t pixels = rows[y & 7];

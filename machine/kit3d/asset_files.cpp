@@ -9,15 +9,13 @@
 namespace machine::kit3d {
 
 bool is_bare_name(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos)
-        return false;
+    if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos) return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c == ':' || c < 32 || c == 127) return false;
     return true;
 }
 
-bool read_asset(const std::string& name, size_t limit, std::vector<uint8_t>* bytes,
-                std::string* reason) {
+bool read_asset(const std::string& name, size_t limit, std::vector<uint8_t>* bytes, std::string* reason) {
     bytes->clear();
     if (!is_bare_name(name)) {
         *reason = "not a bare file name";

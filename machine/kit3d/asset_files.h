@@ -14,8 +14,7 @@ bool is_bare_name(const std::string& name);
 
 // Reads the whole file through the run-time library (so the open-file count stays right).
 // False, with the reason, when the name is not bare, the file is missing or larger than limit.
-bool read_asset(const std::string& name, size_t limit, std::vector<uint8_t>* bytes,
-                std::string* reason);
+bool read_asset(const std::string& name, size_t limit, std::vector<uint8_t>* bytes, std::string* reason);
 
 // Reports a refused file on standard error when MODE13_DEBUG includes kit3d.
 void report_refusal(const std::string& name, const std::string& reason);

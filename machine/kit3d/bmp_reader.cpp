@@ -19,8 +19,7 @@ bool fail(std::string* reason, const char* text) {
 }
 
 // Run-length data into an index picture (bottom row first); false on any step outside it.
-bool decode_rle(const uint8_t* data, size_t size, int bits, int width, int height,
-                std::vector<uint8_t>* indices) {
+bool decode_rle(const uint8_t* data, size_t size, int bits, int width, int height, std::vector<uint8_t>* indices) {
     size_t at = 0;
     int x = 0, y = 0;
     auto put = [&](int value) {
@@ -135,7 +134,8 @@ bool decode_bmp(const uint8_t* bytes, size_t size, DecodedPicture* picture, std:
     if (rle) {
         if (image_size && image_size < data_size) data_size = image_size;
         indices.assign(size_t(w) * ht, 0);
-        if (!decode_rle(data, data_size, int(bits), w, ht, &indices)) return fail(reason, "run-length data runs outside the picture");
+        if (!decode_rle(data, data_size, int(bits), w, ht, &indices))
+            return fail(reason, "run-length data runs outside the picture");
     }
     size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
     if (!rle && stride * ht > data_size) return fail(reason, "pixel data cut short");

@@ -97,7 +97,8 @@ void begin_camera_update(Camera camera) {
     if (!c) return;
     kit().camera_being_updated = int32_t(camera);
     int* t = c->depth_touched;
-    for (int y = t[1]; y < t[3]; ++y) std::fill(c->depth.begin() + y * picture_width + t[0], c->depth.begin() + y * picture_width + t[2], 0.0f);
+    for (int y = t[1]; y < t[3]; ++y)
+        std::fill(c->depth.begin() + y * picture_width + t[0], c->depth.begin() + y * picture_width + t[2], 0.0f);
     t[0] = picture_width, t[1] = picture_height, t[2] = 0, t[3] = 0;
 }
 
@@ -125,8 +126,7 @@ void mark_camera_area(Camera camera, int x, int y, int width, int height) {
     int r[4];
     if (!c || !clip_to_picture(x, y, width, height, r)) return;
     for (int row = r[1] / tile_size; row <= (r[3] - 1) / tile_size; ++row)
-        for (int column = r[0] / tile_size; column <= (r[2] - 1) / tile_size; ++column)
-            c->marked[row][column] = true;
+        for (int column = r[0] / tile_size; column <= (r[2] - 1) / tile_size; ++column) c->marked[row][column] = true;
 }
 
 void unmark_camera_area(Camera camera, int x, int y, int width, int height) {

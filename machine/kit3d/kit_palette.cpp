@@ -50,8 +50,8 @@ struct Table {
                     }
                 }
                 for (int c = 0; c < 3; ++c)
-                    colours[ramp_colour(r, s)][c] =
-                        static_cast<uint8_t>(std::clamp(static_cast<int>(rgb[c]) >> 2, 0, 63));
+                    colours[ramp_colour(r, s)][c] = static_cast<uint8_t>(
+                        std::clamp(static_cast<int>(rgb[c]) >> 2, 0, 63));
             }
         }
     }

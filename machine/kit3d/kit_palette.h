@@ -15,9 +15,25 @@ constexpr int last_ramp_colour = first_ramp_colour + ramp_count * ramp_length - 
 
 // Names of the ramps, in order.
 enum Ramp : int {
-    ramp_grey, ramp_red, ramp_orange, ramp_yellow, ramp_lime, ramp_green, ramp_teal,
-    ramp_cyan, ramp_sky, ramp_blue, ramp_indigo, ramp_violet, ramp_magenta, ramp_pink,
-    ramp_brown, ramp_skin, ramp_olive, ramp_steel, ramp_gold,
+    ramp_grey,
+    ramp_red,
+    ramp_orange,
+    ramp_yellow,
+    ramp_lime,
+    ramp_green,
+    ramp_teal,
+    ramp_cyan,
+    ramp_sky,
+    ramp_blue,
+    ramp_indigo,
+    ramp_violet,
+    ramp_magenta,
+    ramp_pink,
+    ramp_brown,
+    ramp_skin,
+    ramp_olive,
+    ramp_steel,
+    ramp_gold,
 };
 
 // The colour index of a ramp's shade (0 darkest .. 10 lightest).

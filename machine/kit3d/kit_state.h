@@ -69,15 +69,15 @@ struct Polygon {
 
 struct ShapeData {
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;          // unit, averaged over the polygons a vertex is in
+    std::vector<Vec3> normals;              // unit, averaged over the polygons a vertex is in
     std::vector<std::array<float, 2>> uvs;  // texture coordinates, 1.0 = once across
     std::vector<int32_t> indices;
     std::vector<Polygon> polygons;
     Vec3 bounds_min, bounds_max;  // of the positions; both 0 when there are none
     Mat modelling, joint;
-    int32_t parent = 0;              // Shape handle, 0 for a shape at the top
-    std::vector<int32_t> children;   // Shape handles, in script order
-    int32_t scene = 0;               // Scene handle of a top shape that is in one
+    int32_t parent = 0;             // Shape handle, 0 for a shape at the top
+    std::vector<int32_t> children;  // Shape handles, in script order
+    int32_t scene = 0;              // Scene handle of a top shape that is in one
 };
 
 // A shape from script text held in memory (textures it names are read along the search
@@ -121,13 +121,13 @@ constexpr int picture_width = 320;
 constexpr int picture_height = 200;
 constexpr int picture_bytes = picture_height * camera_picture_pitch;  // 64,800
 constexpr int tile_size = 32;
-constexpr int tile_columns = (picture_width + tile_size - 1) / tile_size;   // 10
-constexpr int tile_rows = (picture_height + tile_size - 1) / tile_size;     // 7
+constexpr int tile_columns = (picture_width + tile_size - 1) / tile_size;  // 10
+constexpr int tile_rows = (picture_height + tile_size - 1) / tile_size;    // 7
 
 struct CameraData {
     std::vector<uint8_t> picture = std::vector<uint8_t>(picture_bytes, 0);
     std::vector<float> depth = std::vector<float>(picture_width * picture_height, 0.0f);  // 1 / distance
-    int depth_touched[4] = {0, 0, picture_width, picture_height};  // what the last frame wrote
+    int depth_touched[4] = {0, 0, picture_width, picture_height};                         // what the last frame wrote
     Vec3 position;
     Vec3 right{1, 0, 0}, up{0, 1, 0}, back{0, 0, 1};  // looks along -back
     float near_clip = 0.1f;
@@ -175,8 +175,8 @@ struct Kit {
     HandleTable<SplineData> splines;
     HandleTable<SceneData> scenes;
     HandleTable<CameraData> cameras;
-    Material read_defaults;          // for what a script leaves out
-    Mat modelling_transform;         // applied to shapes as they are read
+    Material read_defaults;   // for what a script leaves out
+    Mat modelling_transform;  // applied to shapes as they are read
     int32_t camera_being_updated = 0;
     std::map<std::string, int32_t> script_textures;  // textures named in scripts, by file name
 };

@@ -70,14 +70,14 @@ Received light_at(const std::vector<SceneLight>& lights, Vec3 p, Vec3 n) {
 
 void LitPoints::resize(size_t n) {
     vertex.resize(n);
-    for (std::vector<float>* v : {&x, &y, &z, &normal_x, &normal_y, &normal_z, &eye_x, &eye_y, &eye_z, &diffuse, &specular})
+    for (std::vector<float>* v :
+         {&x, &y, &z, &normal_x, &normal_y, &normal_z, &eye_x, &eye_y, &eye_z, &diffuse, &specular})
         v->resize(n);
 }
 
 void light_points(const std::vector<SceneLight>& lights, size_t count, LitPoints& p) {
-    start_lit_points(count, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
-                     p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),
-                     p.specular.data());
+    start_lit_points(count, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(), p.normal_z.data(),
+                     p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(), p.specular.data());
     for (const SceneLight& light : lights)
         add_light_to_points(count, light, p.x.data(), p.y.data(), p.z.data(), p.normal_x.data(), p.normal_y.data(),
                             p.normal_z.data(), p.eye_x.data(), p.eye_y.data(), p.eye_z.data(), p.diffuse.data(),

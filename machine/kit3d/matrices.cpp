@@ -63,7 +63,7 @@ Mat combine(const Mat& existing, const Mat& x, int mode) {
 }
 
 void orthonormalise(Mat* matrix) {
-    double (&m)[4][4] = matrix->m;
+    double(&m)[4][4] = matrix->m;
     double axis[3][3];
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) axis[c][r] = m[r][c];
@@ -107,12 +107,10 @@ void translate_matrix(Matrix matrix, FixedReal x, FixedReal y, FixedReal z, int 
         *m = combine(*m, translation(from_fixed(x), from_fixed(y), from_fixed(z)), combine_mode);
 }
 
-void rotate_matrix(Matrix matrix, FixedReal axis_x, FixedReal axis_y, FixedReal axis_z,
-                   FixedReal degrees, int combine_mode) {
+void rotate_matrix(Matrix matrix, FixedReal axis_x, FixedReal axis_y, FixedReal axis_z, FixedReal degrees,
+                   int combine_mode) {
     if (Mat* m = kit().matrices.get(int32_t(matrix)))
-        *m = combine(*m,
-                     rotation(from_fixed(axis_x), from_fixed(axis_y), from_fixed(axis_z),
-                              from_fixed(degrees)),
+        *m = combine(*m, rotation(from_fixed(axis_x), from_fixed(axis_y), from_fixed(axis_z), from_fixed(degrees)),
                      combine_mode);
 }
 

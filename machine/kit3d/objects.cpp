@@ -47,9 +47,7 @@ Light create_point_light(FixedReal x, FixedReal y, FixedReal z, FixedReal bright
 }
 
 void destroy_light(Light light) {
-    kit().scenes.for_each([&](int32_t, SceneData& scene) {
-        std::erase(scene.lights, int32_t(light));
-    });
+    kit().scenes.for_each([&](int32_t, SceneData& scene) { std::erase(scene.lights, int32_t(light)); });
     kit().lights.remove(int32_t(light));
 }
 
@@ -61,12 +59,11 @@ constexpr int most_spline_points = 4096;
 
 Spline create_spline(int kind, int count, const FixedReal (*points)[3]) {
     if (machine::fault_active("spline")) return Spline::none;
-    if (kind != spline_closed || count < 1 || count > most_spline_points || !points)
-        return Spline::none;
+    if (kind != spline_closed || count < 1 || count > most_spline_points || !points) return Spline::none;
     auto spline = std::make_unique<SplineData>();
     for (int i = 0; i < count; ++i)
-        spline->points.push_back({float(from_fixed(points[i][0])), float(from_fixed(points[i][1])),
-                                  float(from_fixed(points[i][2]))});
+        spline->points.push_back(
+            {float(from_fixed(points[i][0])), float(from_fixed(points[i][1])), float(from_fixed(points[i][2]))});
     return Spline(kit().splines.add(std::move(spline)));
 }
 

@@ -22,10 +22,10 @@
 namespace machine::kit3d {
 
 struct RasterVertex {
-    float x = 0, y = 0;         // pixels; pixel (i, j) covers [i, i+1) x [j, j+1)
-    float inverse_depth = 0;    // 1 / distance in front of the camera
-    float u = 0, v = 0;         // turns
-    float light = 0;            // colour-map level, 0 .. light_levels
+    float x = 0, y = 0;       // pixels; pixel (i, j) covers [i, i+1) x [j, j+1)
+    float inverse_depth = 0;  // 1 / distance in front of the camera
+    float u = 0, v = 0;       // turns
+    float light = 0;          // colour-map level, 0 .. light_levels
 };
 
 struct RasterTarget {
@@ -51,10 +51,8 @@ struct RasterSurface {
 constexpr float raster_coordinate_limit = 65536.0f;
 
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]);
-void draw_triangle_reference(const RasterTarget& target, const RasterSurface& surface,
-                             const RasterVertex v[3]);
-void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a,
-               const RasterVertex& b);
+void draw_triangle_reference(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]);
+void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a, const RasterVertex& b);
 void draw_point(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& p);
 
 // Grows the target's touched rectangle (if it keeps one) to hold x0..x1, y0..y1 (exclusive):

@@ -17,8 +17,8 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
     z = p.inverse_depth;
     touch(target, x, y, x + 1, y + 1);
     int level = light_fixed(p.light) >> 16;
-    MODE13_CHECK(x >= target.clip_x0 && x < target.clip_x1 && y >= target.clip_y0 && y < target.clip_y1 &&
-                     level >= 0 && level < light_levels,
+    MODE13_CHECK(x >= target.clip_x0 && x < target.clip_x1 && y >= target.clip_y0 && y < target.clip_y1 && level >= 0 &&
+                     level < light_levels,
                  "point %d,%d at level %d outside the clip rectangle or the colour map", x, y, level);
     uint8_t colour = surface.colour;
     if (surface.texels) {
@@ -29,8 +29,7 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
     target.picture[y * target.pitch + x] = target.colour_map[(level << 8) + colour];
 }
 
-void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a,
-               const RasterVertex& b) {
+void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a, const RasterVertex& b) {
     float dx = b.x - a.x, dy = b.y - a.y;
     float length = std::max(std::fabs(dx), std::fabs(dy));
     if (!(length < 4 * raster_coordinate_limit)) return;

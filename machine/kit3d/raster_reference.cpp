@@ -27,8 +27,7 @@ bool top_or_left(int64_t dx, int64_t dy) { return dy < 0 || (dy == 0 && dx > 0);
 
 }  // namespace
 
-void draw_triangle_reference(const RasterTarget& target, const RasterSurface& surface,
-                             const RasterVertex v[3]) {
+void draw_triangle_reference(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(v[i].x) < raster_coordinate_limit) || !(std::fabs(v[i].y) < raster_coordinate_limit)) return;
     int64_t X[3], Y[3];
@@ -70,7 +69,8 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
             double here[4];
             for (int k = 0; k < 4; ++k)
                 here[k] = (double(weight[0]) * value[0][k] + double(weight[1]) * value[1][k] +
-                           double(weight[2]) * value[2][k]) / double(area);
+                           double(weight[2]) * value[2][k]) /
+                          double(area);
             float& depth = target.depth[py * target.depth_pitch + px];
             const float inverse_depth = float(here[0]);
             if (!(inverse_depth > depth)) continue;

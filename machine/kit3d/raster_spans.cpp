@@ -44,7 +44,8 @@ const Reciprocals reciprocals;
 // stays unsigned.
 template <bool light_inside, class Texels>
 [[gnu::always_inline]] inline void draw_run(const Texels& texels, const uint8_t* cmap, float* zb, uint8_t* out, int n,
-                                            float z, float dz, int32_t level, int32_t level_dx, uint64_t UV, uint64_t dUV) {
+                                            float z, float dz, int32_t level, int32_t level_dx, uint64_t UV,
+                                            uint64_t dUV) {
     const Texels local = texels;  // in registers, not read back through the reference
     // Whatever the triangle, the levels a run reads stay within the map and its spare rows: a
     // sliver whose light changes faster than its pixels can show is drawn at one level. (A
@@ -118,7 +119,7 @@ struct TriangleWalk {
         float* depth = target.depth + row_first * depth_pitch;
         const int switch_row = std::min(lefts.switch_row, rights.switch_row);
         for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
-                                                  level_at_row += level_dy, texture_at_row += texture_dy) {
+                 level_at_row += level_dy, texture_at_row += texture_dy) {
             // From the row where a side changes edge on, it follows its lower one.
             if (py == switch_row) [[unlikely]] {
                 lefts.switch_at(py);
@@ -130,10 +131,10 @@ struct TriangleWalk {
             rights.stepper.next();
             int first = int(lo), n = int(hi - lo);
             if (n <= 0) continue;
-            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 &&
-                             py < target.clip_y1,
-                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py,
-                         target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            MODE13_CHECK(
+                first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 && py < target.clip_y1,
+                "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py, target.clip_x0,
+                target.clip_y0, target.clip_x1, target.clip_y1);
             const uint32_t column = uint32_t(first - column_first);
             float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
             int32_t level = int32_t(level_at_row + column * level_dx);
@@ -207,8 +208,8 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
             uint32_t dU = uint32_t(int32_t(float(int32_t(turns_16_16(un) - U)) * reciprocals.of[run]));
             uint32_t dV = uint32_t(int32_t(float(int32_t(turns_16_16(vn) - V)) * reciprocals.of[run]));
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run<light_inside>(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level, level_dx,
-                     packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
+            draw_run<light_inside>(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level,
+                                   level_dx, packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
             i += run;
             level += level_dx * run;
             zr = zn;
@@ -253,13 +254,22 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
     // first row and column, so that a span's start is a few integer multiplies and adds away.
     const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
-    auto plane_at_anchor = [&](int a) { return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y; };
+    auto plane_at_anchor = [&](int a) {
+        return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y;
+    };
     // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
     // within a row of it (the spare rows) as they are stepped along a span; a sliver too steep
     // for a step to say is drawn at each span's first level.
     const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
-    TriangleWalk walk{target, s, lefts, rights, row_first, row_last,
-                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])}, {}, {}};
+    TriangleWalk walk{target,
+                      s,
+                      lefts,
+                      rights,
+                      row_first,
+                      row_last,
+                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])},
+                      {},
+                      {}};
     // A triangle whose light plane holds takes the walks that do not check its levels.
     const bool light_inside = light_steps_stay_inside(s);
     auto walk_straight_with = [&](const auto& texels) {
@@ -280,12 +290,15 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
     const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
     if (width == height && (width == 64 || width == 128)) {
-        width == 64 ? (straight ? walk_straight_with(SquareTexels<6>{surface.texels, {}}) : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
-                    : (straight ? walk_straight_with(SquareTexels<7>{surface.texels, {}}) : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
+        width == 64 ? (straight ? walk_straight_with(SquareTexels<6>{surface.texels, {}})
+                                : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
+                    : (straight ? walk_straight_with(SquareTexels<7>{surface.texels, {}})
+                                : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
     } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
-        width_bits + height_bits <= 16) {
+               width_bits + height_bits <= 16) {
         const PowerOfTwoTexels<TextureShifts> texels{
-            surface.texels, {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
+            surface.texels,
+            {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
         straight ? walk_straight_with(texels) : walk_perspective_with(texels);
     } else {
         const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};

@@ -158,7 +158,8 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     // Normals turn with the rotation part, its axes taken at length 1.
     float turn[3][3];
     for (int col = 0; col < 3; ++col) {
-        double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] + mv.m[2][col] * mv.m[2][col]);
+        double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] +
+                                  mv.m[2][col] * mv.m[2][col]);
         for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
     }
     for (size_t i = 0; i < n; ++i) {
@@ -180,8 +181,11 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         } else {
             for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
         }
-        polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) | (all_inside ? polygon_inside : 0));
-        const uint8_t need = drawn ? uint8_t((all_inside ? needs_screen : 0) | (lit_by_facet(polygon) ? 0 : needs_light)) : 0;
+        polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) |
+                                   (all_inside ? polygon_inside : 0));
+        const uint8_t need = drawn
+                                 ? uint8_t((all_inside ? needs_screen : 0) | (lit_by_facet(polygon) ? 0 : needs_light))
+                                 : 0;
         if (triangle) {
             needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
         } else {

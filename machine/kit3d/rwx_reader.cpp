@@ -33,8 +33,7 @@ struct ClumpState {
 
 class Reader {
 public:
-    Reader(ScriptClump* model, const Material& defaults, const Mat& start, std::string* reason)
-        : reason_(reason) {
+    Reader(ScriptClump* model, const Material& defaults, const Mat& start, std::string* reason) : reason_(reason) {
         stack_.push_back({model, start, start, defaults, ""});
     }
 
@@ -108,7 +107,8 @@ private:
     bool add_polygon(const Line& line, size_t at, int count) {
         ClumpState& state = top();
         ScriptClump& clump = *state.clump;
-        if (count < 3 || count > most_polygon_vertices) return fail("polygon of " + std::to_string(count) + " vertices");
+        if (count < 3 || count > most_polygon_vertices)
+            return fail("polygon of " + std::to_string(count) + " vertices");
         if (++polygon_total_ > most_script_polygons) return fail("too many polygons");
         if (!spend(count)) return false;
         ScriptPolygon polygon;
@@ -217,7 +217,8 @@ private:
         if (key == "polygon") {
             float n;
             if (!number(line, 1, &n)) return false;
-            if (n != std::floor(n) || n < 3 || n > most_polygon_vertices) return fail("polygon count '" + line[1] + "'");
+            if (n != std::floor(n) || n < 3 || n > most_polygon_vertices)
+                return fail("polygon count '" + line[1] + "'");
             return add_polygon(line, 2, int(n));
         }
         if (key == "color") {
@@ -342,8 +343,8 @@ std::vector<Line> split_lines(std::string_view text) {
 
 }  // namespace
 
-bool parse_shape_script(const char* text, size_t size, const Material& defaults,
-                        const Mat& start_transform, ScriptClump* model, std::string* reason) {
+bool parse_shape_script(const char* text, size_t size, const Material& defaults, const Mat& start_transform,
+                        ScriptClump* model, std::string* reason) {
     *model = ScriptClump();
     if (size > largest_script_bytes) {
         *reason = "script too large";

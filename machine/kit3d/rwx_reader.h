@@ -47,7 +47,7 @@ constexpr long most_script_work = long(largest_script_bytes);
 
 // The model: a clump holding what lies outside any clump, with the top clumps as children.
 // False, with a one-line reason, for a malformed script.
-bool parse_shape_script(const char* text, size_t size, const Material& defaults,
-                        const Mat& start_transform, ScriptClump* model, std::string* reason);
+bool parse_shape_script(const char* text, size_t size, const Material& defaults, const Mat& start_transform,
+                        ScriptClump* model, std::string* reason);
 
 }  // namespace machine::kit3d

@@ -151,8 +151,7 @@ namespace machine::kit3d {
 
 int32_t shape_from_script_text(const char* text, size_t size, std::string* reason) {
     ScriptClump model;
-    if (!parse_shape_script(text, size, kit().read_defaults, kit().modelling_transform, &model, reason))
-        return 0;
+    if (!parse_shape_script(text, size, kit().read_defaults, kit().modelling_transform, &model, reason)) return 0;
     // A script of one clump is that clump; otherwise the model holds the clumps.
     if (model.positions.empty() && model.polygons.empty() && model.children.size() == 1)
         return build_shape(model.children.front(), 0);
@@ -291,8 +290,7 @@ void set_vertex_texture_coordinates(Shape shape, int vertex, FixedReal u, FixedR
         s->uvs[vertex - 1] = {float(from_fixed(u)), float(from_fixed(v))};
 }
 
-void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers,
-                          const FixedReal (*positions)[3]) {
+void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers, const FixedReal (*positions)[3]) {
     ShapeData* s = kit().shapes.get(int32_t(shape));
     if (!s || count <= 0 || !vertex_numbers || !positions) return;
     for (int i = 0; i < count; ++i) {

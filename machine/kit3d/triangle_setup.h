@@ -15,7 +15,7 @@
 namespace machine::kit3d {
 
 struct TriangleSetup {
-    int64_t X[3], Y[3];  // snapped, 1/16 pixel, counter-clockwise in the sense E >= 0 inside
+    int64_t X[3], Y[3];                // snapped, 1/16 pixel, counter-clockwise in the sense E >= 0 inside
     int row_first = 0, row_last = -1;  // rows that may hold pixels, clipped
     int column_first = 0, column_last = -1;
     // Plane of each attribute: value = base + dx * (x - x0) + dy * (y - y0), at pixel centres.
@@ -23,8 +23,8 @@ struct TriangleSetup {
     // inverse_depth, u_over_depth, v_over_depth, light, then u and v themselves (and two
     // spare slots, so that the planes are worked out four at a time)
     float base[8], ddx[8], ddy[8];
-    float u_extent = 0, v_extent = 0;          // turns the triangle spans
-    float nearest = 0, farthest = 0;           // largest and smallest inverse depth
+    float u_extent = 0, v_extent = 0;  // turns the triangle spans
+    float nearest = 0, farthest = 0;   // largest and smallest inverse depth
     // Whether the light plane gives back each vertex's level to within a quarter, so that it
     // stays inside the colour map over the triangle (a sliver's plane may not).
     bool light_plane_holds = false;
@@ -36,9 +36,13 @@ typedef float Float4 __attribute__((vector_size(16)));
 
 // Of three, as compares that need not branch.
 template <class T>
-inline T min3(T a, T b, T c) { return std::min(a, std::min(b, c)); }
+inline T min3(T a, T b, T c) {
+    return std::min(a, std::min(b, c));
+}
 template <class T>
-inline T max3(T a, T b, T c) { return std::max(a, std::max(b, c)); }
+inline T max3(T a, T b, T c) {
+    return std::max(a, std::max(b, c));
+}
 
 }  // namespace setup_detail
 
@@ -88,7 +92,8 @@ inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& vertex = v[order[i]];
         light[i] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        low[i] = Float4{vertex.inverse_depth, vertex.u * vertex.inverse_depth, vertex.v * vertex.inverse_depth, light[i]};
+        low[i] = Float4{vertex.inverse_depth, vertex.u * vertex.inverse_depth, vertex.v * vertex.inverse_depth,
+                        light[i]};
         high[i] = Float4{vertex.u, vertex.v, 0, 0};
     }
     auto store_planes = [&](int first, const Float4* values) {

@@ -124,57 +124,118 @@ bool read_debug(Text v, Settings& s, std::string* refused) {
 
 const std::vector<SettingRow>& setting_table() {
     static const std::vector<SettingRow> rows = {
-        {"MODE13_VIDEO", read_video, "window or headless",
-         "`window` when a display is there, else `headless`", "`window` or `headless`; `window` said outright ends the program at once with exit code 69 when no window can open (the default falls back to headless, saying so)",
+        {"MODE13_VIDEO", read_video, "window or headless", "`window` when a display is there, else `headless`",
+         "`window` or `headless`; `window` said outright ends the program at once with exit code 69 when no window can "
+         "open (the default falls back to headless, saying so)",
          [](Settings& s) { s.window = display_available(); }},
         {"MODE13_SCALE", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 16, &s.scale); }, "1 to 16",
-         "the largest integer scale that fits the screen", "window scale, 1 to 16; a scale larger than the screen is reduced to the largest that fits, saying so", nullptr},
+         "the largest integer scale that fits the screen",
+         "window scale, 1 to 16; a scale larger than the screen is reduced to the largest that fits, saying so",
+         nullptr},
         {"MODE13_FULLSCREEN", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.fullscreen); },
          "on or off", "`off`", "start in full screen (`on`/`off`)", nullptr},
         {"MODE13_ASPECT", read_aspect, "4:3 or square", "`4:3`",
          "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`", nullptr},
         {"MODE13_REFRESH", read_refresh, "0, or 1 to 1000 Hz", "`70.086`",
-         "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)", nullptr},
+         "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for "
+         "measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show "
+         "becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times "
+         "longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)",
+         nullptr},
         {"MODE13_CLOCK", read_clock, "real or virtual", "`real` in a window, `virtual` headless",
          "`virtual` time is advanced by the machine itself: runs are deterministic and never wait",
          [](Settings& s) { s.virtual_clock = !s.window; }},
         {"MODE13_FRAME_STEP", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 100, &s.frame_step); },
          "1 to 100", "`1`",
-         "with the virtual clock and a paced display, without a recording: each completed frame advances the clock this many refreshes (1 to 100), so that a quick run passes every phase in about 1/K of the frames (`8` keeps every phase; the tests use it)", nullptr},
+         "with the virtual clock and a paced display, without a recording: each completed frame advances the clock "
+         "this many refreshes (1 to 100), so that a quick run passes every phase in about 1/K of the frames (`8` keeps "
+         "every phase; the tests use it)",
+         nullptr},
         {"MODE13_TIME", [](Text v, Settings& s, std::string*) { return read_time_of_day(v, &s.time_of_day); },
          "HH:MM:SS", "the real time of day; `12:00:00` with the virtual clock",
          "`HH:MM:SS`, the time of day at start (the start-up random choices are seeded from its seconds)",
-         [](Settings& s) { if (s.virtual_clock) s.time_of_day = 12 * 3600; }},
-        {"MODE13_INPUT", [](Text v, Settings& s, std::string*) { s.input_script = v; return true; }, "a file",
-         "none", "an input script for the pointer and keys (below)", nullptr},
+         [](Settings& s) {
+             if (s.virtual_clock) s.time_of_day = 12 * 3600;
+         }},
+        {"MODE13_INPUT",
+         [](Text v, Settings& s, std::string*) {
+             s.input_script = v;
+             return true;
+         },
+         "a file", "none", "an input script for the pointer and keys (below)", nullptr},
         {"MODE13_SOUND", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.sound); }, "on or off",
          "`on`", "`off` plays the disc silently", nullptr},
-        {"MODE13_DISC", [](Text v, Settings& s, std::string*) { s.disc = v; return true; }, "a CUE sheet",
-         "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_DISC",
+         [](Text v, Settings& s, std::string*) {
+             s.disc = v;
+             return true;
+         },
+         "a CUE sheet", "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
         {"MODE13_CD_VERSION", [](Text v, Settings& s, std::string*) { return read_cd_version(v, &s.cd_version); },
-         "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report",
-         nullptr},
+         "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report", nullptr},
         {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },
          "distinct drive letters, e.g. D or D,E", "`D`",
          "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
-        {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { s.frame_log = v; return true; }, "a file",
-         "none", "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) of display memory followed by the palette", nullptr},
+        {"MODE13_FRAME_LOG",
+         [](Text v, Settings& s, std::string*) {
+             s.frame_log = v;
+             return true;
+         },
+         "a file", "none",
+         "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) "
+         "of display memory followed by the palette",
+         nullptr},
         {"MODE13_RECORD", read_record, "a folder ending in '/', or a video file ending in .mp4 or .mkv", "none",
-         "a video file ending in `.mp4` or `.mkv`: the show with its music through ffmpeg, headless on the virtual clock (below); or a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), and the sound the drive played as `sound.wav`, locked to the pictures with the virtual clock", nullptr},
-        {"MODE13_RECORD_QUALITY", read_record_quality, "standard or exact", "`standard`", "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping", nullptr},
-        {"MODE13_RECORD_SCALE", read_record_scale, "5x6 (1600 x 1200) or 1 (320 x 200)", "`5x6`", "`5x6`: each pixel 5 x 6, nearest neighbour, 1600 x 1200 (exact pixels at 4:3); `1`: 320 x 200 with a 5:6 sample aspect", nullptr},
-        {"MODE13_CAPTURE_DIR", read_capture_dir, "a folder", "`capture/` in the folder the program was started from", "where Ctrl+F5 stills (`still-0001.png`, ...) and Ctrl+F7 videos (`video-0001.mp4`, ...) go", default_capture_dir},
+         "a video file ending in `.mp4` or `.mkv`: the show with its music through ffmpeg, headless on the virtual "
+         "clock (below); or a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), "
+         "and the sound the drive played as `sound.wav`, locked to the pictures with the virtual clock",
+         nullptr},
+        {"MODE13_RECORD_QUALITY", read_record_quality, "standard or exact", "`standard`",
+         "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless "
+         "H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping",
+         nullptr},
+        {"MODE13_RECORD_SCALE", read_record_scale, "5x6 (1600 x 1200) or 1 (320 x 200)", "`5x6`",
+         "`5x6`: each pixel 5 x 6, nearest neighbour, 1600 x 1200 (exact pixels at 4:3); `1`: 320 x 200 with a 5:6 "
+         "sample aspect",
+         nullptr},
+        {"MODE13_CAPTURE_DIR", read_capture_dir, "a folder", "`capture/` in the folder the program was started from",
+         "where Ctrl+F5 stills (`still-0001.png`, ...) and Ctrl+F7 videos (`video-0001.mp4`, ...) go",
+         default_capture_dir},
         {"MODE13_START_PHASE", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 34, &s.start_phase); },
-         "a phase, 1 to 34", "none", "`1` to `34`: runs silent and fast on the virtual clock up to the phase's first frame, then goes on from there as asked (in a window with the real clock and the music from the same point of the track, or recording); the frame log and the recorders begin at that frame", nullptr},
-        {"MODE13_JOURNAL", [](Text v, Settings& s, std::string*) { s.journal = v; return true; }, "a file", "none",
-         "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, pointer readings, key reads), to replay later", nullptr},
-        {"MODE13_REPLAY", [](Text v, Settings& s, std::string*) { s.replay = v; return true; }, "a journal file",
-         "none", "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting the same frames as the run that wrote it (can record it); a damaged journal, or one from another version of the program or other settings, is refused with exit code 64", nullptr},
-        {"MODE13_CONTACT_SHEET", read_contact_sheet, "a file ending in .png", "none", "a `.png` file: a headless run that writes one picture with a frame from the middle of each of the 34 phases, at 4:3, labelled with its phase and show time", nullptr},
+         "a phase, 1 to 34", "none",
+         "`1` to `34`: runs silent and fast on the virtual clock up to the phase's first frame, then goes on from "
+         "there as asked (in a window with the real clock and the music from the same point of the track, or "
+         "recording); the frame log and the recorders begin at that frame",
+         nullptr},
+        {"MODE13_JOURNAL",
+         [](Text v, Settings& s, std::string*) {
+             s.journal = v;
+             return true;
+         },
+         "a file", "none",
+         "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, "
+         "pointer readings, key reads), to replay later",
+         nullptr},
+        {"MODE13_REPLAY",
+         [](Text v, Settings& s, std::string*) {
+             s.replay = v;
+             return true;
+         },
+         "a journal file", "none",
+         "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting "
+         "the same frames as the run that wrote it (can record it); a damaged journal, or one from another version of "
+         "the program or other settings, is refused with exit code 64",
+         nullptr},
+        {"MODE13_CONTACT_SHEET", read_contact_sheet, "a file ending in .png", "none",
+         "a `.png` file: a headless run that writes one picture with a frame from the middle of each of the 34 phases, "
+         "at 4:3, labelled with its phase and show time",
+         nullptr},
         {"MODE13_FAULT", read_faults, "a known machine fault", "none",
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
         {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all", "none",
-         "comma-separated areas that explain on standard error: `kit2d` (refused PCX pictures), `kit3d` (refused shapes and textures, and textures a shape names), `cdrom` (disc images), `sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
+         "comma-separated areas that explain on standard error: `kit2d` (refused PCX pictures), `kit3d` (refused "
+         "shapes and textures, and textures a shape names), `cdrom` (disc images), `sound` and `window` (the sound and "
+         "video libraries' own messages while they look for a device), or `all`",
          nullptr},
     };
     return rows;

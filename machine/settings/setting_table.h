@@ -19,11 +19,11 @@ using ReadValue = bool (*)(const std::string& value, Settings& settings, std::st
 using ApplyDefault = void (*)(Settings& settings);
 
 struct SettingRow {
-    const char* name;           // the environment variable
-    ReadValue read;             // the kind of value, e.g. read_switch or a row's own choice
-    const char* accepted;       // the values accepted, as the message on a refused value says them
-    const char* default_text;   // the default, as the README says it
-    const char* help;           // what it does, as the README says it
+    const char* name;          // the environment variable
+    ReadValue read;            // the kind of value, e.g. read_switch or a row's own choice
+    const char* accepted;      // the values accepted, as the message on a refused value says them
+    const char* default_text;  // the default, as the README says it
+    const char* help;          // what it does, as the README says it
     ApplyDefault apply_default;
 };
 

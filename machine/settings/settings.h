@@ -8,31 +8,31 @@
 namespace machine {
 
 struct Settings {
-    bool window = false;          // MODE13_VIDEO: window or headless
-    bool window_asked = false;    // MODE13_VIDEO=window said so: no falling back to headless
-    int scale = 0;                // MODE13_SCALE: integer scale, 0 = largest that fits
-    bool fullscreen = false;      // MODE13_FULLSCREEN
-    bool aspect_4_3 = true;       // MODE13_ASPECT: 4:3 or square
-    double refresh_hz = 70.086;   // MODE13_REFRESH: 0 = unpaced
-    int frame_step = 1;           // MODE13_FRAME_STEP: refresh intervals a completed frame advances
-    bool virtual_clock = true;    // MODE13_CLOCK: real or virtual
-    int time_of_day = -1;         // MODE13_TIME in seconds since midnight; -1 = real time
-    std::string input_script;     // MODE13_INPUT
-    bool sound = true;            // MODE13_SOUND
+    bool window = false;              // MODE13_VIDEO: window or headless
+    bool window_asked = false;        // MODE13_VIDEO=window said so: no falling back to headless
+    int scale = 0;                    // MODE13_SCALE: integer scale, 0 = largest that fits
+    bool fullscreen = false;          // MODE13_FULLSCREEN
+    bool aspect_4_3 = true;           // MODE13_ASPECT: 4:3 or square
+    double refresh_hz = 70.086;       // MODE13_REFRESH: 0 = unpaced
+    int frame_step = 1;               // MODE13_FRAME_STEP: refresh intervals a completed frame advances
+    bool virtual_clock = true;        // MODE13_CLOCK: real or virtual
+    int time_of_day = -1;             // MODE13_TIME in seconds since midnight; -1 = real time
+    std::string input_script;         // MODE13_INPUT
+    bool sound = true;                // MODE13_SOUND
     std::string disc = "mode13.cue";  // MODE13_DISC
-    int cd_version = 0x0217;      // MODE13_CD_VERSION "2.23": major in the high byte, minor in the low
-    std::string cd_drives = "D";  // MODE13_CD_DRIVES: the CD-ROM drive letters, in order
-    std::string frame_log;        // MODE13_FRAME_LOG
-    std::string record;           // MODE13_RECORD: a folder ending in '/', or a .mp4/.mkv video
-    bool record_exact = false;    // MODE13_RECORD_QUALITY: standard or exact (lossless)
-    int record_scale = 0;         // MODE13_RECORD_SCALE: 0 = 5x6 (1600 x 1200), 1 = 320 x 200
-    std::string capture_dir;      // MODE13_CAPTURE_DIR: Ctrl+F5 stills and Ctrl+F7 videos
-    std::string journal;          // MODE13_JOURNAL: write down what the show was handed
-    std::string replay;           // MODE13_REPLAY: run on a journal's readings
-    int start_phase = 0;          // MODE13_START_PHASE: 1..34, 0 = from the start
-    std::string contact_sheet;    // MODE13_CONTACT_SHEET: a PNG of one frame per phase
-    std::string faults;           // MODE13_FAULT, comma-separated
-    std::string debug;            // MODE13_DEBUG, comma-separated areas
+    int cd_version = 0x0217;          // MODE13_CD_VERSION "2.23": major in the high byte, minor in the low
+    std::string cd_drives = "D";      // MODE13_CD_DRIVES: the CD-ROM drive letters, in order
+    std::string frame_log;            // MODE13_FRAME_LOG
+    std::string record;               // MODE13_RECORD: a folder ending in '/', or a .mp4/.mkv video
+    bool record_exact = false;        // MODE13_RECORD_QUALITY: standard or exact (lossless)
+    int record_scale = 0;             // MODE13_RECORD_SCALE: 0 = 5x6 (1600 x 1200), 1 = 320 x 200
+    std::string capture_dir;          // MODE13_CAPTURE_DIR: Ctrl+F5 stills and Ctrl+F7 videos
+    std::string journal;              // MODE13_JOURNAL: write down what the show was handed
+    std::string replay;               // MODE13_REPLAY: run on a journal's readings
+    int start_phase = 0;              // MODE13_START_PHASE: 1..34, 0 = from the start
+    std::string contact_sheet;        // MODE13_CONTACT_SHEET: a PNG of one frame per phase
+    std::string faults;               // MODE13_FAULT, comma-separated
+    std::string debug;                // MODE13_DEBUG, comma-separated areas
 };
 
 // Reads and checks every setting. On an unknown or malformed value prints a message naming

@@ -14,10 +14,9 @@ namespace {
 
 // Faults the machine knows. A name ending in '=' takes a value.
 const char* const known_faults[] = {
-    "no-pointer",   "kit2d-open=",   "spline",        "camera",          "offscreen-records",
-    "offscreen1",   "offscreen2",    "no-cd-extensions", "cd-version=",  "dos-memory=",
-    "dos-alloc-fail=", "heap-fail=", "dpmi-call",     "zero-selector",   "no-disc",
-    "disc-changed", "cd-devlist",
+    "no-pointer", "kit2d-open=",      "spline",      "camera",       "offscreen-records", "offscreen1",
+    "offscreen2", "no-cd-extensions", "cd-version=", "dos-memory=",  "dos-alloc-fail=",   "heap-fail=",
+    "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",
 };
 
 }  // namespace
@@ -52,8 +51,14 @@ bool read_real(const std::string& text, double least, double most, double* value
 }
 
 bool read_switch(const std::string& text, bool* value) {
-    if (text == "on" || text == "1" || text == "yes" || text == "true") { *value = true; return true; }
-    if (text == "off" || text == "0" || text == "no" || text == "false") { *value = false; return true; }
+    if (text == "on" || text == "1" || text == "yes" || text == "true") {
+        *value = true;
+        return true;
+    }
+    if (text == "off" || text == "0" || text == "no" || text == "false") {
+        *value = false;
+        return true;
+    }
     return false;
 }
 

@@ -19,9 +19,8 @@ const char* const texture_backdrop_files[6] = {"texbg00.pcx", "texbg04.pcx", "te
                                                "texbg07.pcx", "texbg08.pcx", "texbg09.pcx"};
 const char* const first_background_files[3] = {"raveb1.pcx", "raveb2.pcx", "raveb3.pcx"};
 // Values 0 and 1 both name "ravbg1.pcx": it is chosen twice as often as the others.
-const char* const background_files[9] = {"ravbg1.pcx", "ravbg1.pcx", "ravbg3.pcx",
-                                         "ravbg4.pcx", "ravbg5.pcx", "ravbg6.pcx",
-                                         "ravbg7.pcx", "ravbg8.pcx", "ravbg9.pcx"};
+const char* const background_files[9] = {"ravbg1.pcx", "ravbg1.pcx", "ravbg3.pcx", "ravbg4.pcx", "ravbg5.pcx",
+                                         "ravbg6.pcx", "ravbg7.pcx", "ravbg8.pcx", "ravbg9.pcx"};
 const char* const intro_pairs[3][2] = {{"70sgurl.pcx", "70shed.pcx"},
                                        {"vulture.pcx", "monster.pcx"},
                                        {"stupveg1.pcx", "stupveg2.pcx"}};
@@ -60,8 +59,7 @@ void load_pictures() {
     // Every copy out of a picture relies on its 200 full rows, whatever the kit reports.
     set_rectangle(&picture_rect, 0, 0, picture_width, picture_rows);
     long size = image_size(picture_rect);
-    if (size < picture_header_bytes + picture_pixel_bytes)
-        size = picture_header_bytes + picture_pixel_bytes;
+    if (size < picture_header_bytes + picture_pixel_bytes) size = picture_header_bytes + picture_pixel_bytes;
     for (uint8_t*& buffer : background_images) buffer = allocate_picture_buffer(size);
     for (uint8_t*& buffer : texture_backdrops) buffer = allocate_picture_buffer(size);
 

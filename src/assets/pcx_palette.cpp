@@ -39,8 +39,8 @@ void read_pcx_palette(const char* name, PaletteEntry* palette) {
     RtlFile* file = open_file(name, "rb");
     if (!file) return;
     uint8_t header[header_bytes];
-    bool is_pcx = read_file(header, 1, sizeof header, file) == sizeof header &&
-                  header[0] == pcx_signature && header[2] == run_length_encoding;
+    bool is_pcx = read_file(header, 1, sizeof header, file) == sizeof header && header[0] == pcx_signature &&
+                  header[2] == run_length_encoding;
     if (is_pcx) {
         take_colours(header + 16, 16, palette);
         uint8_t colours[768];

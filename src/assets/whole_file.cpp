@@ -40,6 +40,4 @@ void load_animation_frame(WholeFile* bank, int slot, const char* name) {
     }
 }
 
-void load_intro_picture(int slot, const char* name) {
-    read_whole_file(name, &intro_pictures[slot]);
-}
+void load_intro_picture(int slot, const char* name) { read_whole_file(name, &intro_pictures[slot]); }

@@ -45,9 +45,9 @@ constexpr uint16_t real_mode_stack_pointer = 0x03FC;
 
 // ---- Discovery (set once by discover_cd_drives, kept until the program ends) -----------
 
-extern uint16_t cd_drive_count;      // drives the extensions serve
-extern uint8_t* cd_device_list;      // 5 bytes a drive: subunit, device header address
-extern uint8_t* cd_drive_letters;    // a byte a drive: 0 = A:, 1 = B:, ...
+extern uint16_t cd_drive_count;    // drives the extensions serve
+extern uint8_t* cd_device_list;    // 5 bytes a drive: subunit, device header address
+extern uint8_t* cd_drive_letters;  // a byte a drive: 0 = A:, 1 = B:, ...
 
 void discover_cd_drives();
 
@@ -58,7 +58,7 @@ struct RequestHeader {
     uint8_t length;
     uint8_t subunit;
     uint8_t command;
-    uint16_t status;   // bit 15 error, low byte the error code
+    uint16_t status;  // bit 15 error, low byte the error code
     uint8_t reserved[8];
 };
 struct IoctlRequest {
@@ -71,28 +71,28 @@ struct IoctlRequest {
 };
 struct PlayRequest {
     RequestHeader header;
-    uint8_t addressing_mode;    // 0 HSG, 1 Red Book
+    uint8_t addressing_mode;  // 0 HSG, 1 Red Book
     uint32_t start;
-    uint32_t frames;            // a count of sectors
+    uint32_t frames;  // a count of sectors
 };
 // Audio disk info (control code 10).
 struct DiscInfo {
     uint8_t code;
     uint8_t lowest_track;
     uint8_t highest_track;
-    uint32_t lead_out;          // Red Book
+    uint32_t lead_out;  // Red Book
 };
 // Audio track info (control code 11).
 struct TrackRecord {
     uint8_t code;
     uint8_t track;
-    uint32_t start;             // Red Book
+    uint32_t start;  // Red Book
     uint8_t control;
 };
 // Audio status info (control code 15).
 struct AudioStatusInfo {
     uint8_t code;
-    uint16_t status;            // bit 0: paused
+    uint16_t status;  // bit 0: paused
     uint32_t start;
     uint32_t end;
 };

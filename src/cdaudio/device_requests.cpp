@@ -42,8 +42,7 @@ void send_device_request(int drive, void* request, int length, uint8_t command) 
         toc_valid = 0;
         if (repeats == disk_change_repeats) break;
     }
-    if (header->status & status_error)
-        fatal_error("ioctl (%d) failed error code %x\n", command, header->status);
+    if (header->status & status_error) fatal_error("ioctl (%d) failed error code %x\n", command, header->status);
 
     std::memcpy(request, block.pointer, static_cast<size_t>(length));
     free_dos_block(block);

@@ -26,11 +26,9 @@ void copy_picture_window(const uint8_t* picture) {
     // The window is clipped to the visible picture, so that no window can write outside
     // the camera picture or read outside the background picture.
     long long x0 = std::max<long long>(bg_window_x, 0);
-    long long x1 =
-        std::min<long long>(static_cast<long long>(bg_window_x) + bg_window_width, visible_width);
+    long long x1 = std::min<long long>(static_cast<long long>(bg_window_x) + bg_window_width, visible_width);
     long long y0 = std::max<long long>(bg_window_y, 0);
-    long long y1 =
-        std::min<long long>(static_cast<long long>(bg_window_y) + bg_window_rows, visible_rows);
+    long long y1 = std::min<long long>(static_cast<long long>(bg_window_y) + bg_window_rows, visible_rows);
     if (x1 <= x0) return;
 
     const uint8_t* pixels = picture + header_bytes;

@@ -33,9 +33,7 @@ namespace {
 
 // ---- arithmetic ----------------------------------------------------------------------
 
-float add_fraction(float value, double step) {
-    return static_cast<float>(static_cast<double>(value) + step);
-}
+float add_fraction(float value, double step) { return static_cast<float>(static_cast<double>(value) + step); }
 
 // Entry i of the working palette seen through a rotation offset. Past 255 the index comes
 // back counting from 1, so entries 1..255 rotate among themselves and entry 0 is never
@@ -60,9 +58,7 @@ uint16_t faded_from_white(uint16_t component) {
     return static_cast<uint16_t>(0xFFFF - static_cast<int>(faded_distance));
 }
 
-uint16_t halved_sum(uint16_t a, uint16_t b) {
-    return static_cast<uint16_t>((uint32_t{a} + uint32_t{b}) >> 1);
-}
+uint16_t halved_sum(uint16_t a, uint16_t b) { return static_cast<uint16_t>((uint32_t{a} + uint32_t{b}) >> 1); }
 
 void advance_forward_offset() {
     cycle_offset_fwd += 1.0f;
@@ -77,8 +73,7 @@ void rotation_fading_in_from_white() {
     cycle_offset_back = cycle_offset_fwd;
     for (int i = 1; i <= 255; ++i) {
         const PaletteEntry& c = working_palette[rotated_index(i, cycle_offset_fwd)];
-        output_palette[i] = PaletteEntry{faded_from_white(c.red), faded_from_white(c.green),
-                                         faded_from_white(c.blue)};
+        output_palette[i] = PaletteEntry{faded_from_white(c.red), faded_from_white(c.green), faded_from_white(c.blue)};
     }
     write_palette_range(0, 255, output_palette);
 }
@@ -164,9 +159,8 @@ void fade_floor_palette(PaletteEntry* palette) {
         return;
     }
     for (int k = 0; k < 46; ++k) {
-        palette[k] =
-            PaletteEntry{faded(palette[k].red, fade_factor), faded(palette[k].green, fade_factor),
-                         faded(palette[k].blue, fade_factor)};
+        palette[k] = PaletteEntry{faded(palette[k].red, fade_factor), faded(palette[k].green, fade_factor),
+                                  faded(palette[k].blue, fade_factor)};
     }
     if (fade_factor > 0.0f) {
         fade_factor = add_fraction(fade_factor, -0.01);

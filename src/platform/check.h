@@ -12,33 +12,33 @@
 
 namespace mode13_check_detail {
 template <typename... Values>
-[[noreturn]] inline void failed(const char* file, int line, const char* condition,
-                                const char* format, Values... values) {
-  std::fprintf(stderr, "%s:%d: check failed: %s: ", file, line, condition);
-  if constexpr (sizeof...(Values) == 0) {
-    std::fputs(format, stderr);
-  } else {
+[[noreturn]] inline void failed(const char* file, int line, const char* condition, const char* format,
+                                Values... values) {
+    std::fprintf(stderr, "%s:%d: check failed: %s: ", file, line, condition);
+    if constexpr (sizeof...(Values) == 0) {
+        std::fputs(format, stderr);
+    } else {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
-    std::fprintf(stderr, format, values...);
+        std::fprintf(stderr, format, values...);
 #pragma GCC diagnostic pop
-  }
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-  std::abort();
+    }
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::abort();
 }
 }  // namespace mode13_check_detail
 
 #if MODE13_CHECKS
-#define MODE13_CHECK(condition, ...)                                                      \
-  do {                                                                                     \
-    if (!(condition)) [[unlikely]]                                                         \
-      ::mode13_check_detail::failed(__FILE__, __LINE__, #condition, __VA_ARGS__);          \
-  } while (0)
+#define MODE13_CHECK(condition, ...)                                                    \
+    do {                                                                                \
+        if (!(condition)) [[unlikely]]                                                  \
+            ::mode13_check_detail::failed(__FILE__, __LINE__, #condition, __VA_ARGS__); \
+    } while (0)
 #else
 // Still named in an unevaluated operand, so that a value used only by checks is not unused.
 #define MODE13_CHECK(condition, ...) \
-  do {                               \
-    (void)sizeof(!(condition));      \
-  } while (0)
+    do {                             \
+        (void)sizeof(!(condition));  \
+    } while (0)
 #endif

@@ -38,9 +38,9 @@ struct PictureImageHeader {
 static_assert(sizeof(PictureImageHeader) == 12);
 
 // Raster operations of a port, on source S (picture pixel or pen colour) and present pixel D.
-constexpr int raster_replace = 0;      // D = S
-constexpr int raster_complement = 4;   // D = 255 - S
-constexpr int raster_invert = 30;      // D = 255 - D, whatever is drawn
+constexpr int raster_replace = 0;     // D = S
+constexpr int raster_complement = 4;  // D = 255 - S
+constexpr int raster_invert = 30;     // D = 255 - D, whatever is drawn
 
 // A bitmap record. The show allocates the record; the kit fills in its memory.
 struct Bitmap {
@@ -48,18 +48,18 @@ struct Bitmap {
     int16_t height;
     int16_t bits_per_pixel;
     int16_t planes;
-    int16_t device;     // which device the pixels belong to (the display, or memory)
-    int16_t layout;     // how rows are laid out on that device
-    int32_t pitch;      // bytes from one row to the next
-    uint8_t* pixels;    // the kit's; nullptr until initialised
+    int16_t device;   // which device the pixels belong to (the display, or memory)
+    int16_t layout;   // how rows are laid out on that device
+    int32_t pitch;    // bytes from one row to the next
+    uint8_t* pixels;  // the kit's; nullptr until initialised
 };
 
 // A port: a drawing context on a bitmap. The show allocates the record; the kit fills it in.
 struct Port {
     Bitmap* bitmap;
-    Rect port_rect;     // in local coordinates
-    Point origin;       // local coordinates of the port's top-left corner
-    Rect clip_rect;     // in local coordinates
+    Rect port_rect;  // in local coordinates
+    Point origin;    // local coordinates of the port's top-left corner
+    Rect clip_rect;  // in local coordinates
     int16_t pen_width, pen_height;
     uint8_t pen_colour;
     uint8_t background_colour;
@@ -75,15 +75,15 @@ struct PolygonRecord {
 
 // Pointer devices that can be asked about, in the show's probe order.
 enum class PointerKind : int {
-    none = 0,               // closes a probe list
-    serial_microsoft = 1,   // Microsoft serial-mouse protocol
+    none = 0,              // closes a probe list
+    serial_microsoft = 1,  // Microsoft serial-mouse protocol
     serial_mouse_systems = 2,
-    dos_driver = 3,         // the DOS mouse driver, int 33h
+    dos_driver = 3,  // the DOS mouse driver, int 33h
 };
 struct PointerDevice {
     PointerKind kind;
-    int io_port;     // serial ports only
-    int interrupt;   // serial ports only
+    int io_port;    // serial ports only
+    int interrupt;  // serial ports only
 };
 
 // ---- opening and memory --------------------------------------------------------------
@@ -142,7 +142,7 @@ void set_raster_operation(int op);
 // ---- drawing on the current port -----------------------------------------------------
 
 void set_rectangle(Rect* rect, int x0, int y0, int x1, int y1);  // ordered so x0<=x1, y0<=y1
-void erase_rectangle(const Rect& rect);  // background colour, always in replace mode
+void erase_rectangle(const Rect& rect);                          // background colour, always in replace mode
 // Pattern 0..31, 8 x 8, 1 bits pen colour, 0 bits background colour, anchored to the
 // port's corner; always replaces. A pattern of 32 or more is an error (nonzero result)
 // and pattern 1 is used.
@@ -153,8 +153,7 @@ void fill_oval(const Rect& rect);
 
 // Copies between ports; the size is the smaller of the two rectangles, and the destination
 // port's raster operation applies.
-void copy_pixels(const Port* source, Port* destination, const Rect& source_rect,
-                 const Rect& destination_rect);
+void copy_pixels(const Port* source, Port* destination, const Rect& source_rect, const Rect& destination_rect);
 
 // ---- pictures ------------------------------------------------------------------------
 
@@ -170,8 +169,7 @@ void read_image(const Rect& rect, void* image);
 // the port's own rectangle. A missing, malformed or truncated file draws nothing. A 1-bit
 // picture's set bits are colour 255 and its clear bits colour 0.
 void draw_pcx_file(const char* name, const Point* source_offset, const Rect* target);
-void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offset,
-                    const Rect* target);
+void draw_pcx_image(const uint8_t* data, size_t length, const Point* source_offset, const Rect* target);
 
 // ---- pointer -------------------------------------------------------------------------
 

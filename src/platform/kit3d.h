@@ -60,8 +60,7 @@ void destroy_matrix(Matrix matrix);
 void set_matrix_identity(Matrix matrix);
 void translate_matrix(Matrix matrix, FixedReal x, FixedReal y, FixedReal z, int combine);
 // Rotation about an axis (need not be of unit length) by an angle in degrees.
-void rotate_matrix(Matrix matrix, FixedReal axis_x, FixedReal axis_y, FixedReal axis_z,
-                   FixedReal degrees, int combine);
+void rotate_matrix(Matrix matrix, FixedReal axis_x, FixedReal axis_y, FixedReal axis_z, FixedReal degrees, int combine);
 // The kit's current modelling transform, applied to shapes as they are read.
 void reset_modelling_transform();
 
@@ -74,8 +73,7 @@ void destroy_light(Light light);
 Spline create_spline(int kind, int count, const FixedReal (*points)[3]);
 void destroy_spline(Spline spline);
 // The point (and tangent) of the path at t (0..1); t = 0 and t = 1 give the first point.
-void evaluate_spline(Spline spline, int mode, FixedReal t, FixedReal point[3],
-                     FixedReal tangent[3]);
+void evaluate_spline(Spline spline, int mode, FixedReal t, FixedReal point[3], FixedReal tangent[3]);
 
 Scene create_scene();
 void destroy_scene(Scene scene);
@@ -113,8 +111,7 @@ void get_vertex_position(Shape shape, int vertex, FixedReal position[3]);
 void get_vertex_normal(Shape shape, int vertex, FixedReal normal[3]);
 void set_vertex_texture_coordinates(Shape shape, int vertex, FixedReal u, FixedReal v);
 // Sets count vertices (numbers in vertex_numbers) at once; recomputes normals and bounds.
-void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers,
-                          const FixedReal (*positions)[3]);
+void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers, const FixedReal (*positions)[3]);
 
 // Texture coordinates from the way each vertex's normal points in the world:
 // u = (1 - N.x) / 2, v = (1 - N.y) / 2.
@@ -122,8 +119,7 @@ void update_reflection_coordinates(Shape shape);
 
 // The screen rectangle that the shape's bounding box covers as seen through the camera,
 // clipped to the viewport.
-void get_shape_screen_rectangle(Shape shape, Camera camera, int* x, int* y, int* width,
-                                int* rows);
+void get_shape_screen_rectangle(Shape shape, Camera camera, int* x, int* y, int* width, int* rows);
 
 // ---- textures ------------------------------------------------------------------------
 
@@ -144,8 +140,7 @@ void destroy_camera(Camera camera);
 void set_camera_near_clip(Camera camera, FixedReal distance);
 void set_camera_viewport(Camera camera, int x, int y, int width, int height);
 void set_camera_view_window(Camera camera, FixedReal half_width, FixedReal half_height);
-void set_camera_background_colour(Camera camera, FixedReal red, FixedReal green,
-                                  FixedReal blue);
+void set_camera_background_colour(Camera camera, FixedReal red, FixedReal green, FixedReal blue);
 // Along the camera's own axes. A new camera stands at the origin looking along -z, up +y.
 void move_camera(Camera camera, FixedReal side, FixedReal up, FixedReal forward);
 

@@ -22,8 +22,8 @@ struct ScheduledBar {
     int centre;
 };
 constexpr ScheduledBar bar_schedule[8] = {
-    {67, false, 25},  {111, false, 75}, {155, false, 125}, {199, false, 175},
-    {237, true, 40},  {278, true, 120}, {321, true, 200},  {365, true, 280},
+    {67, false, 25}, {111, false, 75}, {155, false, 125}, {199, false, 175},
+    {237, true, 40}, {278, true, 120}, {321, true, 200},  {365, true, 280},
 };
 
 // The scene's own count: t restarts with each sub-phase at the lead the timeline chose.

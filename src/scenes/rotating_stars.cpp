@@ -22,8 +22,8 @@ float pulse_step_odd = -3.5f;
 namespace {
 
 constexpr int star_points = 10;
-constexpr int turn_steps = 72;        // star_turn runs 0..71
-constexpr int point_spacing = 36;     // table steps between neighbouring points
+constexpr int turn_steps = 72;     // star_turn runs 0..71
+constexpr int point_spacing = 36;  // table steps between neighbouring points
 constexpr int pulse_frames = 15;
 
 float radius_of_point(int i) { return i % 2 == 0 ? star_radius_even : star_radius_odd; }

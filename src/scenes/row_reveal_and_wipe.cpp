@@ -18,10 +18,10 @@ int32_t wipe_count = 0;
 
 namespace {
 
-constexpr int32_t reveal_frames = 100;       // row pairs in the picture
-constexpr int32_t palette_load_after = 54;   // from the 55th frame on, the palette loads
+constexpr int32_t reveal_frames = 100;      // row pairs in the picture
+constexpr int32_t palette_load_after = 54;  // from the 55th frame on, the palette loads
 constexpr int32_t wipe_step = 20;
-constexpr int32_t wipe_complete = 319;       // past this the wipe is over
+constexpr int32_t wipe_complete = 319;  // past this the wipe is over
 
 // One frame of a row reveal with count n: rows 2n - 1 and 200 - 2n, and either a palette
 // step or one more colour of `palette` at the top of the display palette.

@@ -76,8 +76,7 @@ void style_shape(Shape shape, int texture_index) {
 // that shape 1 keeps its own form.
 void build_morph_deltas() {
     int n = morph_vertices();
-    bool targets_complete = shape_vertex_count(shape_table[2]) >= n &&
-                            shape_vertex_count(shape_table[3]) >= n;
+    bool targets_complete = shape_vertex_count(shape_table[2]) >= n && shape_vertex_count(shape_table[3]) >= n;
     for (int k = 0; k < morph_legs; ++k) {
         Shape source = shape_table[k + 1];
         Shape target = k == 2 ? shape_table[1] : shape_table[k + 2];

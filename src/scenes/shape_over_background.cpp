@@ -27,11 +27,14 @@ struct ScheduleRow {
     bool fade;  // also starts the fade to black
 };
 constexpr ScheduleRow shape_schedule[] = {
-    {17645, 10, false}, {17810, 8, false}, {17984, 10, false}, {18164, 8, false},
+    {17645, 10, false},
+    {17810, 8, false},
+    {17984, 10, false},
+    {18164, 8, false},
 };
 constexpr ScheduleRow reflective_schedule[] = {
-    {19025, 11, false}, {19183, 9, false},  {19360, 11, false}, {19529, 9, false}, {19670, 5, false},
-    {20375, 10, false}, {20540, 9, false},  {20715, 10, false}, {20886, 9, true},
+    {19025, 11, false}, {19183, 9, false}, {19360, 11, false}, {19529, 9, false}, {19670, 5, false},
+    {20375, 10, false}, {20540, 9, false}, {20715, 10, false}, {20886, 9, true},
 };
 
 template <size_t N>

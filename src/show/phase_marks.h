@@ -15,6 +15,8 @@ constexpr int phase_count = 34;
 // is unused. open_ended marks a phase that ends when a scene or the palette engine sets
 // effect_done.
 constexpr uint32_t open_ended = 0;
+// A table laid out by hand, a row a line:
+// clang-format off
 constexpr uint32_t phase_marks[phase_count + 1] = {
     0,                                                     // no phase 0
     380,   736,   1082,  1438,                             // 1 to 4: intro bars
@@ -34,3 +36,4 @@ constexpr uint32_t phase_marks[phase_count + 1] = {
     32010, 32720,                                          // 32, 33: quadrant pan
     open_ended,                                            // 34: the final fade
 };
+// clang-format on

@@ -65,8 +65,8 @@ void start_up() {
     build_tables();
     start_cd_audio();
     whiten_display();
-    get_shape_screen_rectangle(shape_table[0], show_camera, &bg_window_x, &bg_window_y,
-                               &bg_window_width, &bg_window_rows);
+    get_shape_screen_rectangle(shape_table[0], show_camera, &bg_window_x, &bg_window_y, &bg_window_width,
+                               &bg_window_rows);
 }
 
 void fatal_error(const char* format, ...) {

@@ -177,6 +177,8 @@ void transition_t8() {
 namespace {
 
 // The scene each phase runs, by phase number; phase_marks says when each ends.
+// A table laid out by hand, a row a line:
+// clang-format off
 void (*const phase_frames[phase_count + 1])() = {
     nullptr,  // no phase 0
     intro_bars_frame, intro_bars_frame, intro_bars_frame, intro_bars_frame,  // 1 to 4
@@ -197,6 +199,7 @@ void (*const phase_frames[phase_count + 1])() = {
     quadrant_pan_frame, quadrant_pan_frame,  // 32, 33
     final_fade,  // 34
 };
+// clang-format on
 
 }  // namespace
 

@@ -22,8 +22,7 @@ using machine::kit3d::kit;
 void write_shape(const std::string& name, int vertices) {
     std::ostringstream script;
     script << "ModelBegin\n";
-    for (int v = 0; v < vertices; ++v)
-        script << "Vertex " << 0.1 * v << ' ' << (v % 2 ? 0.5 : -0.5) << " 0\n";
+    for (int v = 0; v < vertices; ++v) script << "Vertex " << 0.1 * v << ' ' << (v % 2 ? 0.5 : -0.5) << " 0\n";
     script << "Polygon " << vertices;
     for (int v = 1; v <= vertices; ++v) script << ' ' << v;
     script << "\nModelEnd\n";
@@ -76,12 +75,8 @@ void write_catalogue() {
     write_texture("rtexan.bmp", 4, 6);
 }
 
-const machine::kit3d::ShapeData& shape(int slot) {
-    return *kit().shapes.get(int32_t(shape_table[slot]));
-}
-const machine::kit3d::TextureData& texture(int slot) {
-    return *kit().textures.get(int32_t(texture_table[slot]));
-}
+const machine::kit3d::ShapeData& shape(int slot) { return *kit().shapes.get(int32_t(shape_table[slot])); }
+const machine::kit3d::TextureData& texture(int slot) { return *kit().textures.get(int32_t(texture_table[slot])); }
 
 struct Choices {
     int texture2, texture3, shape2, shape4;
@@ -97,8 +92,8 @@ protected:
         machine::kit3d::reset_kit();
         open_3d_kit("DOS");
         load_shapes_and_textures();
-        return Choices{texture(2).width / 4 - 1, texture(3).width / 4 - 1,
-                       int(shape(2).positions.size()) - 10, int(shape(4).positions.size()) - 20};
+        return Choices{texture(2).width / 4 - 1, texture(3).width / 4 - 1, int(shape(2).positions.size()) - 10,
+                       int(shape(4).positions.size()) - 20};
     }
 
     TempFolder folder{"mode13-assets", TempFolder::enter};
@@ -131,8 +126,8 @@ TEST_F(LoadShapesAndTextures, FillsEverySlotAndStylesTheShapes) {
 
     EXPECT_EQ(morph_vertex_count, 4);
     EXPECT_EQ(shape(3).positions.size(), 6u);
-    const int32_t worn[5] = {0, int32_t(texture_table[0]), int32_t(texture_table[0]),
-                             int32_t(texture_table[3]), int32_t(texture_table[0])};
+    const int32_t worn[5] = {0, int32_t(texture_table[0]), int32_t(texture_table[0]), int32_t(texture_table[3]),
+                             int32_t(texture_table[0])};
     for (int s = 1; s <= 4; ++s) {
         const auto& m = shape(s).polygons.at(0).material;
         EXPECT_EQ(m.texture, worn[s]) << s;

@@ -22,11 +22,10 @@ namespace {
 
 // Each picture file is one colour, so a slot's pixels name the file it came from.
 const std::map<std::string, uint8_t> picture_colours = {
-    {"texbg00.pcx", 1}, {"texbg04.pcx", 2},  {"texbg05.pcx", 3}, {"texbg07.pcx", 4},
-    {"texbg08.pcx", 5}, {"texbg09.pcx", 6},  {"raveb1.pcx", 11}, {"raveb2.pcx", 12},
-    {"raveb3.pcx", 13}, {"ravbg1.pcx", 21},  {"ravbg3.pcx", 23}, {"ravbg4.pcx", 24},
-    {"ravbg5.pcx", 25}, {"ravbg6.pcx", 26},  {"ravbg7.pcx", 27}, {"ravbg8.pcx", 28},
-    {"ravbg9.pcx", 29}, {"pln_flr.pcx", 40},
+    {"texbg00.pcx", 1}, {"texbg04.pcx", 2}, {"texbg05.pcx", 3},  {"texbg07.pcx", 4}, {"texbg08.pcx", 5},
+    {"texbg09.pcx", 6}, {"raveb1.pcx", 11}, {"raveb2.pcx", 12},  {"raveb3.pcx", 13}, {"ravbg1.pcx", 21},
+    {"ravbg3.pcx", 23}, {"ravbg4.pcx", 24}, {"ravbg5.pcx", 25},  {"ravbg6.pcx", 26}, {"ravbg7.pcx", 27},
+    {"ravbg8.pcx", 28}, {"ravbg9.pcx", 29}, {"pln_flr.pcx", 40},
 };
 const char* const palette_files[] = {"pln_flrb.pcx", "pln_flrc.pcx", "ravepal1.pcx", "ravepal2.pcx",
                                      "ravepal3.pcx", "ravepal4.pcx", "ravepal5.pcx", "ravepal6.pcx",
@@ -133,14 +132,12 @@ protected:
         show_camera = create_camera(320, 200);
         seed_pending = 1;
         load_pictures();
-        return Choices{{pixel(background_images[0], 0, 0), pixel(background_images[1], 0, 0),
-                        pixel(background_images[2], 0, 0)},
-                       intro_pair_of(intro_pictures[0])};
+        return Choices{
+            {pixel(background_images[0], 0, 0), pixel(background_images[1], 0, 0), pixel(background_images[2], 0, 0)},
+            intro_pair_of(intro_pictures[0])};
     }
 
-    static std::string seconds(int s) {
-        return "09:41:" + std::string(s < 10 ? "0" : "") + std::to_string(s);
-    }
+    static std::string seconds(int s) { return "09:41:" + std::string(s < 10 ? "0" : "") + std::to_string(s); }
 
     TempFolder folder{"mode13-assets", TempFolder::enter};
 };
@@ -158,9 +155,7 @@ TEST_F(LoadPictures, FillsEverySlotFromItsFileWhileTheScreenStaysBlack) {
     EXPECT_EQ(pixel(background_images[3], 100, 100), picture_colours.at("pln_flr.pcx"));
     ASSERT_NE(camera_raster, nullptr);
     EXPECT_EQ(camera_raster, get_camera_picture(show_camera));
-    EXPECT_EQ(
-        std::memcmp(camera_raster, background_images[0] + sizeof(PictureImageHeader), 324 * 200),
-        0);
+    EXPECT_EQ(std::memcmp(camera_raster, background_images[0] + sizeof(PictureImageHeader), 324 * 200), 0);
 
     PaletteEntry shown[256];
     read_palette_range(0, 255, shown);
@@ -169,16 +164,13 @@ TEST_F(LoadPictures, FillsEverySlotFromItsFileWhileTheScreenStaysBlack) {
     PaletteEntry* floors[3] = {floor_palette_a, floor_palette_b, floor_palette_c};
     for (int f = 0; f < 3; ++f) {
         int id = f == 0 ? 100 : 100 + f;
-        for (int k = 0; k < 46; ++k)
-            EXPECT_TRUE(equal(floors[f][k], file_colour(id, 210 + k))) << f << " " << k;
+        for (int k = 0; k < 46; ++k) EXPECT_TRUE(equal(floors[f][k], file_colour(id, 210 + k))) << f << " " << k;
         EXPECT_TRUE(equal(floors[f][46], file_colour(id, 46))) << f;
     }
     for (int n = 0; n < 6; ++n)
-        for (int i = 0; i < 256; i += 51)
-            EXPECT_TRUE(equal(show_palettes[n][i], file_colour(103 + n, i)));
+        for (int i = 0; i < 256; i += 51) EXPECT_TRUE(equal(show_palettes[n][i], file_colour(103 + n, i)));
     for (int i = 0; i < 256; ++i) EXPECT_TRUE(equal(working_palette[i], show_palettes[0][i])) << i;
-    for (int n = 0; n < 4; ++n)
-        EXPECT_TRUE(equal(pan_palettes[n][7], file_colour(109 + n, 7))) << n;
+    for (int n = 0; n < 4; ++n) EXPECT_TRUE(equal(pan_palettes[n][7], file_colour(109 + n, 7))) << n;
 
     EXPECT_GE(intro_pair_of(intro_pictures[0]), 0);
     for (int i = 0; i < 18; ++i) {
@@ -198,8 +190,7 @@ TEST_F(LoadPictures, TheSecondBackgroundNeverRepeatsTheFirstsDrawValue) {
     const uint8_t ravbg1 = picture_colours.at("ravbg1.pcx");
     for (int s = 0; s < 60; ++s) {
         Choices c = load_at(seconds(s));
-        EXPECT_TRUE(c.backgrounds[1] != c.backgrounds[2] || c.backgrounds[1] == ravbg1)
-            << "seconds " << s;
+        EXPECT_TRUE(c.backgrounds[1] != c.backgrounds[2] || c.backgrounds[1] == ravbg1) << "seconds " << s;
         EXPECT_GE(c.backgrounds[0], 11);
         EXPECT_LE(c.backgrounds[0], 13);
     }
@@ -210,7 +201,7 @@ TEST_F(LoadPictures, ARefusedPictureBufferEndsStartUp) {
     ASSERT_EQ(open_2d_kit(320, 200, 8, 1), 0);
     EXPECT_EXIT(
         {
-            dup2(2, 1);  // the message goes to standard output; the death test reads stderr
+            dup2(2, 1);             // the message goes to standard output; the death test reads stderr
             machine::rtl::reset();  // the next allocation is the first picture buffer
             load_pictures();
         },

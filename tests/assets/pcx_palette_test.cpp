@@ -69,8 +69,7 @@ TEST(PcxPalette, TheEndBlockGivesAll256EntriesTimes256) {
     picture.palette_rgb[0] = 255;
     write_bytes("p.pcx", pcx_bytes(picture));
     Palette got = read_palette("p.pcx");
-    for (int i = 0; i < 256; ++i)
-        EXPECT_TRUE(equal(got[i], scaled(&picture.palette_rgb[3 * i]))) << i;
+    for (int i = 0; i < 256; ++i) EXPECT_TRUE(equal(got[i], scaled(&picture.palette_rgb[3 * i]))) << i;
     EXPECT_EQ(got[0].red, 0xFF00);
 }
 
@@ -127,8 +126,7 @@ TEST_P(PcxPaletteFile, FollowsTheReadingRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPaletteFile,
-                         ::testing::Values(FileCase{"normal", normal},
-                                           FileCase{"wrong signature", wrong_signature},
+                         ::testing::Values(FileCase{"normal", normal}, FileCase{"wrong signature", wrong_signature},
                                            FileCase{"wrong encoding", wrong_encoding},
                                            FileCase{"no end block", no_end_block},
                                            FileCase{"short header", short_header},

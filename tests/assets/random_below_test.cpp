@@ -53,8 +53,7 @@ TEST_P(RandomRange, EveryValueLiesFrom0ToNMinus1AndEachTurnsUp) {
     int n = GetParam();
     std::vector<int> seen(n, 0);
     for (int s = 0; s < 60; ++s) {
-        restart_machine("MODE13_TIME=12:00:" + std::string(s < 10 ? "0" : "") + std::to_string(s) +
-                        "\n");
+        restart_machine("MODE13_TIME=12:00:" + std::string(s < 10 ? "0" : "") + std::to_string(s) + "\n");
         seed_pending = 1;
         for (int i = 0; i < 50; ++i) {
             int v = random_below(n);
@@ -70,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RandomRange, ::testing::Values(1, 3, 6, 7, 9
 
 TEST(RandomBelow, TheSecondBackgroundNeverRepeatsTheFirstDrawValue) {
     for (int s = 0; s < 60; ++s) {
-        restart_machine("MODE13_TIME=08:15:" + std::string(s < 10 ? "0" : "") + std::to_string(s) +
-                        "\n");
+        restart_machine("MODE13_TIME=08:15:" + std::string(s < 10 ? "0" : "") + std::to_string(s) + "\n");
         seed_pending = 1;
         int first = random_below(9);
         EXPECT_NE(random_below_except(9, first), first) << "seconds " << s;

@@ -60,8 +60,7 @@ TEST_P(AnimationFrameFailure, EndsWithTheNegatedErrorCode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimationFrameFailure,
                          ::testing::Values(FrameFailure{"missing", "", false, false, ENOENT},
-                                           FrameFailure{"refused_buffer",
-                                                        "MODE13_FAULT=heap-fail=1\n", true, false,
+                                           FrameFailure{"refused_buffer", "MODE13_FAULT=heap-fail=1\n", true, false,
                                                         ENOMEM},
                                            // A folder is no file: refused like a missing one.
                                            FrameFailure{"folder", "", false, true, ENOENT}),

@@ -13,7 +13,10 @@
 namespace {
 
 TEST(DosBlocks, SizesAreRoundedUpToWholeParagraphs) {
-    struct Case { uint32_t size; uint16_t paragraphs; };
+    struct Case {
+        uint32_t size;
+        uint16_t paragraphs;
+    };
     for (Case c : {Case{1, 1}, Case{5, 1}, Case{16, 1}, Case{17, 2}, Case{26, 2}, Case{1024, 64}}) {
         start_cd({1});
         DosBlock block;
@@ -59,7 +62,8 @@ TEST(RealModeCall, StructureCarriesTheRegistersSegmentsAndAPrivateStack) {
     expected.ds = 0x6789;
     expected.sp = real_mode_stack_pointer;
     expected.ss = got.ss;
-    EXPECT_EQ(std::memcmp(arrived.data(), &expected, sizeof expected), 0) << "every byte but SS as the protocol gives them";
+    EXPECT_EQ(std::memcmp(arrived.data(), &expected, sizeof expected), 0)
+        << "every byte but SS as the protocol gives them";
     EXPECT_NE(got.ss, 0);
     EXPECT_EQ(machine::conventional::blocks_in_use(), 0) << "the stack block is freed";
 }
@@ -91,7 +95,10 @@ TEST(Discovery, SeveralDrivesAreListedInTheExtensionsOrder) {
 }
 
 TEST(Discovery, EveryFailureEndsTheProgramWithItsMessage) {
-    struct Case { const char* settings; const char* message; };
+    struct Case {
+        const char* settings;
+        const char* message;
+    };
     const Case cases[] = {
         {"MODE13_FAULT=no-cd-extensions\n", "MSCDEX not installed!\n"},
         {"MODE13_FAULT=cd-version=0x0209\n",

@@ -45,13 +45,13 @@ TEST(DeviceRequests, StartUpSendsTheProtocolsRequestsByteForByte) {
     start_cd(show_disc);
     start_cd_audio();
     const std::vector<uint8_t> commands = {
-        command_ioctl_input, command_stop_audio,                      // play_track: status, stop
+        command_ioctl_input, command_stop_audio,                                             // play_track: status, stop
         command_ioctl_input, command_ioctl_input, command_ioctl_input, command_ioctl_input,  // TOC
-        command_play_audio,  command_ioctl_input, command_stop_audio};  // play, then pause
+        command_play_audio,  command_ioctl_input, command_stop_audio};                       // play, then pause
     EXPECT_EQ(received_commands(), commands);
-    EXPECT_EQ(received_control_codes(), (std::vector<uint8_t>{control_audio_status, control_disc_info,
-                                                               control_track_info, control_track_info,
-                                                               control_track_info, control_audio_status}));
+    EXPECT_EQ(received_control_codes(),
+              (std::vector<uint8_t>{control_audio_status, control_disc_info, control_track_info, control_track_info,
+                                    control_track_info, control_audio_status}));
 
     const auto& ioctl = last_request(command_ioctl_input);
     std::vector<uint8_t> expected = header_bytes(26, command_ioctl_input);
@@ -94,13 +94,15 @@ TEST(DeviceRequests, TrackInfoRequestsNameTheirTrackAndTheTableEndsWithTheLeadOu
     uint32_t track3_start = track_table[3].start, entry4_start = track_table[4].start, lead_out = disc_info.lead_out;
     EXPECT_EQ(track3_start, red_book_of(show_disc[0] + show_disc[1]));
     EXPECT_EQ(entry4_start, lead_out);
-    EXPECT_EQ(redbook_to_frames(entry4_start) - redbook_to_frames(track3_start),
-              static_cast<int32_t>(show_disc[2]));
+    EXPECT_EQ(redbook_to_frames(entry4_start) - redbook_to_frames(track3_start), static_cast<int32_t>(show_disc[2]));
     EXPECT_EQ(toc_valid, 1);
 }
 
 TEST(DeviceRequests, RedBookAddressesCountFramesWithoutTheLeadIn) {
-    struct Case { uint32_t red_book; int32_t frames; };
+    struct Case {
+        uint32_t red_book;
+        int32_t frames;
+    };
     for (Case c : {Case{0x00000000, 0}, Case{0x00000200, 150}, Case{0x0024180C, (36 * 60 + 24) * 75 + 12},
                    Case{0xFF010203, (1 * 60 + 2) * 75 + 3}})
         EXPECT_EQ(redbook_to_frames(c.red_book), c.frames) << std::hex << c.red_book;
@@ -108,7 +110,11 @@ TEST(DeviceRequests, RedBookAddressesCountFramesWithoutTheLeadIn) {
 
 TEST(AudioControls, SendTheRequestsTheDrivesStateCallsFor) {
     enum class State { playing, paused, idle };
-    struct Case { State state; void (*control)(int); std::vector<uint8_t> after_status; };
+    struct Case {
+        State state;
+        void (*control)(int);
+        std::vector<uint8_t> after_status;
+    };
     const Case cases[] = {
         {State::playing, stop_playback, {command_stop_audio, command_stop_audio}},
         {State::paused, stop_playback, {command_stop_audio}},
@@ -205,8 +211,8 @@ TEST(DiskChange, RequestIsRepeatedAndTheTableOfContentsReadAgain) {
     forget_received();
     play_track(0, 3);
     EXPECT_EQ(received_control_codes(),
-              (std::vector<uint8_t>{control_audio_status, control_audio_status, control_disc_info,
-                                    control_track_info, control_track_info, control_track_info}));
+              (std::vector<uint8_t>{control_audio_status, control_audio_status, control_disc_info, control_track_info,
+                                    control_track_info, control_track_info}));
     EXPECT_EQ(received_commands().back(), command_play_audio);
     EXPECT_EQ(toc_valid, 1);
 }
@@ -231,15 +237,34 @@ TEST(DiskChange, RepeatIsBoundedAndThenFailsLikeAnyError) {
 }
 
 TEST(DeviceRequests, EveryFailureEndsTheProgramWithItsMessage) {
-    struct Case { const char* settings; void (*action)(); const char* message; };
+    struct Case {
+        const char* settings;
+        void (*action)();
+        const char* message;
+    };
     const Case cases[] = {
         {"MODE13_FAULT=no-disc\n", start_cd_audio, "ioctl (3) failed error code 8102\n"},
         {"MODE13_FAULT=dos-alloc-fail=5\n", start_cd_audio, "buffer alloc\n"},
         {"MODE13_FAULT=dos-alloc-fail=6\n", start_cd_audio, "io_hdr alloc\n"},
         {"MODE13_FAULT=dos-alloc-fail=7\n", start_cd_audio, "dpmi intr trans failed"},
-        {"", [] { discover_cd_drives(); stop_audio(1); }, "Trying to access a invalid drive"},
-        {"", [] { discover_cd_drives(); stop_audio(-1); }, "Trying to access a invalid drive"},
-        {"", [] { discover_cd_drives(); resume_audio(0); }, "ioctl (136) failed error code 810c\n"},
+        {"",
+         [] {
+             discover_cd_drives();
+             stop_audio(1);
+         },
+         "Trying to access a invalid drive"},
+        {"",
+         [] {
+             discover_cd_drives();
+             stop_audio(-1);
+         },
+         "Trying to access a invalid drive"},
+        {"",
+         [] {
+             discover_cd_drives();
+             resume_audio(0);
+         },
+         "ioctl (136) failed error code 810c\n"},
     };
     for (const Case& c : cases) {
         start_cd(show_disc, c.settings);

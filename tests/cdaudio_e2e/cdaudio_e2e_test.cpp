@@ -51,7 +51,7 @@ ProgramResult run_with(const std::vector<std::string>& settings) {
 
 ProgramResult run_headless(const std::string& faults) {
     return run_with({"MODE13_VIDEO=headless", "MODE13_CLOCK=virtual", "MODE13_REFRESH=0", "MODE13_SOUND=off",
-                        "MODE13_INPUT=" + escape_at(1), "MODE13_FAULT=" + faults});
+                     "MODE13_INPUT=" + escape_at(1), "MODE13_FAULT=" + faults});
 }
 
 bool disc_generated() { return fs::exists(fs::path(MODE13_RUN_DIR) / "mode13.cue"); }
@@ -60,11 +60,16 @@ std::string fatal(const std::string& message) { return "Fatal Error - '" + messa
 
 TEST(CdAudioProgram, EveryFailureOfTheCdStepEndsWithItsFatalMessage) {
     if (!disc_generated()) GTEST_SKIP() << "no generated content in " << MODE13_RUN_DIR;
-    struct Case { const char* faults; std::string message; };
+    struct Case {
+        const char* faults;
+        std::string message;
+    };
     const Case cases[] = {
         {"no-cd-extensions", "MSCDEX not installed!\n"},
-        {"cd-version=0x0209", "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.09"},
-        {"cd-version=0x0200", "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.00"},
+        {"cd-version=0x0209",
+         "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.09"},
+        {"cd-version=0x0200",
+         "Sorry you need MSCDEX version 2.10 or greater\n           You currently have version 2.00"},
         {"dos-alloc-fail=1", "r/p alloc table mem failed!"},
         {"cd-devlist", "MSCDEX Couldn't get Devlist !"},
         {"dos-alloc-fail=3", "r/p alloc letters mem failed"},
@@ -113,7 +118,11 @@ TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
     ASSERT_EQ(mkfifo((folder / "fifo.cue").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder / "fifo.bin").c_str(), 0600), 0);
-    struct Case { const char* name; const char* sheet; std::string reason; };
+    struct Case {
+        const char* name;
+        const char* sheet;
+        std::string reason;
+    };
     const std::string at = folder.string() + "/";
     const Case cases[] = {
         {"missing.cue", nullptr, at + "missing.cue: missing"},
@@ -123,7 +132,8 @@ TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
          at + "garbled.cue: line 3: INDEX needs a number from 0 to 99 and mm:ss:ff"},
         {"inner/escaping.cue", "FILE \"../outside.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
          at + "inner/escaping.cue: file name not allowed: ../outside.bin"},
-        {"no-file.cue", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", at + "absent.bin: missing"},
+        {"no-file.cue", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+         at + "absent.bin: missing"},
         {"fifo-wave.cue", "FILE \"fifo.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
          at + "fifo.wav: not a regular file"},
         {"fifo-bin.cue", "FILE \"fifo.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
@@ -136,7 +146,8 @@ TEST(CdAudioProgram, MissingOrMalformedDiscMeansNoDiscInTheDrive) {
         if (c.sheet) std::ofstream(folder / c.name) << c.sheet;
         ProgramResult run = run_with_disc(folder / c.name);
         EXPECT_EQ(run.exit_code, 1) << c.name;
-        EXPECT_EQ(run.err, "mode13: no disc in the drive: " + c.reason + "\n" + fatal("ioctl (3) failed error code 8102\n"))
+        EXPECT_EQ(run.err,
+                  "mode13: no disc in the drive: " + c.reason + "\n" + fatal("ioctl (3) failed error code 8102\n"))
             << c.name;
         EXPECT_EQ(run.out, "") << c.name;
     }
@@ -163,14 +174,16 @@ TEST(CdAudioProgram, SheetWithoutFinalLineEndPlaysAndDiscWithoutTrack3IsNamed) {
     const char* names[] = {"two-tracks.cue", "data-track-3.cue"};
     const std::string texts[] = {
         "FILE \"" + rel + "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:06:00\n",
-        "FILE \"" + rel + "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:06:00\n"
-        " TRACK 03 MODE1/2352\n  INDEX 01 00:14:00\n",
+        "FILE \"" + rel +
+            "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:06:00\n"
+            " TRACK 03 MODE1/2352\n  INDEX 01 00:14:00\n",
     };
     for (int i = 0; i < 2; ++i) {
         fs::path path = sheet(names[i], texts[i]);
         ProgramResult run = run_with_disc(path);
         EXPECT_EQ(run.exit_code, 0) << names[i];
-        EXPECT_EQ(run.err, "mode13: " + path.string() + ": the disc has no audio track 3, so the show plays without music\n")
+        EXPECT_EQ(run.err,
+                  "mode13: " + path.string() + ": the disc has no audio track 3, so the show plays without music\n")
             << names[i];
     }
 }
@@ -244,9 +257,9 @@ TEST(CdAudioProgram, WindowRunStreamsTrack3FromItsStartToTheSoundDevice) {
     ASSERT_TRUE(screen.start());
     fs::path audio = program_scratch_folder() / "audio.raw";
     fs::remove(audio);
-    ProgramResult run = run_with({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real", "MODE13_SOUND=on",
-                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
-                           "MODE13_INPUT=" + escape_at(250)});
+    ProgramResult run = run_with({"DISPLAY=" + screen.name, "MODE13_VIDEO=window", "MODE13_CLOCK=real",
+                                  "MODE13_SOUND=on", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
+                                  "MODE13_INPUT=" + escape_at(250)});
     EXPECT_EQ(run.exit_code, 0);
     // SDL's disk driver announces itself; the machine and the show say nothing.
     EXPECT_EQ(run.err.find("mode13:"), std::string::npos) << run.err;
@@ -302,7 +315,10 @@ TEST(CdAudioProgram, HeadlessRecordingTakesTrack3FromTheResumeAndNothingBefore) 
     unsigned number = 0, ticks = 0, phase = 0, first_phase1_ticks = 0;
     std::string hash;
     while (frames >> number >> ticks >> phase >> hash)
-        if (phase == 1) { first_phase1_ticks = ticks; break; }
+        if (phase == 1) {
+            first_phase1_ticks = ticks;
+            break;
+        }
     ASSERT_GE(first_phase1_ticks, 117u);
     double resumed_at = (first_phase1_ticks - 117) / 100.0;
 

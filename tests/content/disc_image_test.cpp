@@ -63,7 +63,8 @@ TEST_F(DiscImage, TrackThreeIsLongAndNeverSilent) {
     size_t count = 0;
     for (size_t w = 0; (w + 1) * window <= size_t(fade * sample_rate); ++w) {
         double sum = 0;
-        for (size_t f = w * window; f < (w + 1) * window; ++f) sum += sample(f, 0) * sample(f, 0) + sample(f, 1) * sample(f, 1);
+        for (size_t f = w * window; f < (w + 1) * window; ++f)
+            sum += sample(f, 0) * sample(f, 0) + sample(f, 1) * sample(f, 1);
         double rms = std::sqrt(sum / (2.0 * window));
         EXPECT_GT(rms, 0.01) << "window from " << w * 10 << " s";
         total += sum;

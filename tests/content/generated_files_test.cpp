@@ -29,8 +29,8 @@ void expect_decodes_to(const std::string& path, const IndexedPicture& picture) {
             if (mismatches++ == 0) first = i;
         }
     }
-    EXPECT_EQ(mismatches, 0u) << path << ": first wrong pixel at x " << first % picture.image.width
-                              << ", y " << first / picture.image.width;
+    EXPECT_EQ(mismatches, 0u) << path << ": first wrong pixel at x " << first % picture.image.width << ", y "
+                              << first / picture.image.width;
 }
 
 class GeneratedFiles : public ::testing::Test {
@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(GeneratedFiles, EveryPcxDecodesToTheIntendedPixelsAndPalette) {
-    for (const PictureFile& file : picture_files()) expect_decodes_to(generated_folder() + "/" + file.name, file.picture);
+    for (const PictureFile& file : picture_files())
+        expect_decodes_to(generated_folder() + "/" + file.name, file.picture);
 }
 
 TEST_F(GeneratedFiles, EveryBmpDecodesToTheIntendedPixelsAndPalette) {
@@ -72,7 +73,8 @@ TEST_F(GeneratedFiles, TexturesAreSquareFramesOfTheCataloguedCounts) {
         EXPECT_EQ(texture.picture.image.width, f.size) << f.name;
         EXPECT_EQ(texture.picture.image.height, f.size * f.frames) << f.name;
         int expected_frames = f.name == "rtexan.bmp" ? 6 : 1;
-        for (const char* animated : {"machinrw.bmp", "rtexan10.bmp", "bumptext.bmp", "cylitext.bmp", "eyecube2.bmp", "tornadrw.bmp"})
+        for (const char* animated :
+             {"machinrw.bmp", "rtexan10.bmp", "bumptext.bmp", "cylitext.bmp", "eyecube2.bmp", "tornadrw.bmp"})
             if (f.name == animated) expected_frames = 10;
         EXPECT_EQ(f.frames, expected_frames) << f.name;
         // Only the kit's own colours, so matching them to the kit's palette changes nothing.
@@ -85,16 +87,16 @@ TEST_F(GeneratedFiles, TexturesAreSquareFramesOfTheCataloguedCounts) {
 
 TEST_F(GeneratedFiles, TheWholeCatalogueIsWritten) {
     const char* const names[] = {
-        "5rings.rwx", "s8b.rwx", "s8c.rwx", "s8.rwx", "spikball.rwx", "ravspik1.rwx", "ravspik2.rwx",
-        "facet6.rwx", "hexlog1.rwx", "hexlog2.rwx", "hexlog3.rwx", "tex111.bmp", "check.bmp", "tex91.bmp",
-        "tex181.bmp", "tex161.bmp", "tex171.bmp", "tex151.bmp", "tex131.bmp", "tex101.bmp", "machinrw.bmp",
-        "rtexan10.bmp", "bumptext.bmp", "cylitext.bmp", "eyecube2.bmp", "tornadrw.bmp", "rtexan.bmp",
-        "texbg00.pcx", "texbg04.pcx", "texbg05.pcx", "texbg07.pcx", "texbg08.pcx", "texbg09.pcx",
-        "raveb1.pcx", "raveb2.pcx", "raveb3.pcx", "ravbg1.pcx", "ravbg3.pcx", "ravbg4.pcx", "ravbg5.pcx",
-        "ravbg6.pcx", "ravbg7.pcx", "ravbg8.pcx", "ravbg9.pcx", "pln_flr.pcx", "pln_flrb.pcx", "pln_flrc.pcx",
-        "70sgurl.pcx", "70shed.pcx", "vulture.pcx", "monster.pcx", "stupveg1.pcx", "stupveg2.pcx",
-        "ravepal1.pcx", "ravepal2.pcx", "ravepal3.pcx", "ravepal4.pcx", "ravepal5.pcx", "ravepal6.pcx",
-        "tmbg07.pcx", "tmbg08.pcx", "tmbg09.pcx", "tmbg10.pcx", "dl_back.pcx", "mode13.cue", "mode13.bin"};
+        "5rings.rwx",   "s8b.rwx",      "s8c.rwx",      "s8.rwx",       "spikball.rwx", "ravspik1.rwx", "ravspik2.rwx",
+        "facet6.rwx",   "hexlog1.rwx",  "hexlog2.rwx",  "hexlog3.rwx",  "tex111.bmp",   "check.bmp",    "tex91.bmp",
+        "tex181.bmp",   "tex161.bmp",   "tex171.bmp",   "tex151.bmp",   "tex131.bmp",   "tex101.bmp",   "machinrw.bmp",
+        "rtexan10.bmp", "bumptext.bmp", "cylitext.bmp", "eyecube2.bmp", "tornadrw.bmp", "rtexan.bmp",   "texbg00.pcx",
+        "texbg04.pcx",  "texbg05.pcx",  "texbg07.pcx",  "texbg08.pcx",  "texbg09.pcx",  "raveb1.pcx",   "raveb2.pcx",
+        "raveb3.pcx",   "ravbg1.pcx",   "ravbg3.pcx",   "ravbg4.pcx",   "ravbg5.pcx",   "ravbg6.pcx",   "ravbg7.pcx",
+        "ravbg8.pcx",   "ravbg9.pcx",   "pln_flr.pcx",  "pln_flrb.pcx", "pln_flrc.pcx", "70sgurl.pcx",  "70shed.pcx",
+        "vulture.pcx",  "monster.pcx",  "stupveg1.pcx", "stupveg2.pcx", "ravepal1.pcx", "ravepal2.pcx", "ravepal3.pcx",
+        "ravepal4.pcx", "ravepal5.pcx", "ravepal6.pcx", "tmbg07.pcx",   "tmbg08.pcx",   "tmbg09.pcx",   "tmbg10.pcx",
+        "dl_back.pcx",  "mode13.cue",   "mode13.bin"};
     for (const char* name : names) EXPECT_FALSE(read_bytes(generated_folder() + "/" + name).empty()) << name;
     for (int i = 1; i <= 18; ++i) {
         char a[16], b[16];

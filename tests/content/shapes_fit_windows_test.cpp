@@ -66,9 +66,8 @@ struct Coverage {
     }
     std::string describe(const Window& w) const {
         std::ostringstream out;
-        out << outside << " pixels outside the window; drawn over x " << x0 << ".." << x1 << ", y " << y0
-            << ".." << y1 << "; the window is x " << w.x << ".." << w.x + w.width - 1 << ", y " << w.y << ".."
-            << w.y + w.rows - 1;
+        out << outside << " pixels outside the window; drawn over x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1
+            << "; the window is x " << w.x << ".." << w.x + w.width - 1 << ", y " << w.y << ".." << w.y + w.rows - 1;
         return out.str();
     }
 };
@@ -166,8 +165,8 @@ struct RigidShape {
 
 TEST_F(ShapesFitWindows, EachRigidShapeTurnedEveryWay) {
     const RigidShape shapes[] = {
-        {"facet6.rwx", &texture_window},       {"hexlog1.rwx", &over_background}, {"hexlog2.rwx", &over_background},
-        {"hexlog3.rwx", &over_background},     {"spikball.rwx", &over_background}, {"ravspik1.rwx", &over_background},
+        {"facet6.rwx", &texture_window},    {"hexlog1.rwx", &over_background},  {"hexlog2.rwx", &over_background},
+        {"hexlog3.rwx", &over_background},  {"spikball.rwx", &over_background}, {"ravspik1.rwx", &over_background},
         {"ravspik2.rwx", &over_background},
     };
     for (const RigidShape& s : shapes) {

@@ -29,12 +29,15 @@ void expect_closed_and_outward(const Clump& clump, const std::string& name) {
             ++edges[{a, b}];
         }
         for (size_t i = 1; i + 1 < polygon.size(); ++i)
-            volume += dot(clump.vertices[polygon[0]], cross(clump.vertices[polygon[i]], clump.vertices[polygon[i + 1]])) / 6;
+            volume += dot(clump.vertices[polygon[0]],
+                          cross(clump.vertices[polygon[i]], clump.vertices[polygon[i + 1]])) /
+                      6;
     }
     for (const auto& [edge, count] : edges) {
         EXPECT_EQ(count, 1) << name << ": edge " << edge.first << "-" << edge.second;
         auto reverse = edges.find({edge.second, edge.first});
-        EXPECT_TRUE(reverse != edges.end() && reverse->second == 1) << name << ": open edge " << edge.first << "-" << edge.second;
+        EXPECT_TRUE(reverse != edges.end() && reverse->second == 1)
+            << name << ": open edge " << edge.first << "-" << edge.second;
     }
     EXPECT_GT(volume, 0) << name << " winds inwards";
 }
@@ -75,7 +78,8 @@ std::vector<ScriptClump> read_script(const std::string& path) {
         } else if ((keyword == "Triangle" || keyword == "Quad" || keyword == "Polygon") && !open.empty()) {
             int number;
             if (keyword == "Polygon") words >> number;
-            while (words >> number) clumps[open.back()].max_vertex_number = std::max(clumps[open.back()].max_vertex_number, number);
+            while (words >> number)
+                clumps[open.back()].max_vertex_number = std::max(clumps[open.back()].max_vertex_number, number);
         }
     }
     EXPECT_TRUE(open.empty()) << path << ": unbalanced clumps";

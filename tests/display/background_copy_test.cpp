@@ -26,8 +26,7 @@ protected:
         // Exactly the pictures' sizes, so that a stray byte is caught by the sanitizers.
         for (int slot = 0; slot < 4; ++slot) {
             pictures[slot].assign(header + pitch * rows, 0);
-            for (int i = 0; i < pitch * rows; ++i)
-                pictures[slot][header + i] = uint8_t(slot * 50 + i % 47 + 1);
+            for (int i = 0; i < pitch * rows; ++i) pictures[slot][header + i] = uint8_t(slot * 50 + i % 47 + 1);
             background_images[slot] = pictures[slot].data();
         }
         camera.assign(pitch * rows, 0xEE);
@@ -52,8 +51,7 @@ protected:
         std::vector<uint8_t> out = camera;
         for (long long r = 0; r < rows; ++r) {
             for (long long c = 0; c < 320; ++c) {
-                bool inside = r >= w.y && r < (long long)w.y + w.rows && c >= w.x &&
-                              c < (long long)w.x + w.width;
+                bool inside = r >= w.y && r < (long long)w.y + w.rows && c >= w.x && c < (long long)w.x + w.width;
                 if (inside) out[r * pitch + c] = pictures[background_slot][header + r * pitch + c];
             }
         }
@@ -76,16 +74,14 @@ TEST_P(BackgroundCopy, CopiesTheWindowClippedToThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, BackgroundCopy,
-    ::testing::Values(
-        Window{"rings_rectangle", 120, 70, 81, 61}, Window{"whole_picture", 0, 0, 320, 200},
-        Window{"odd_width", 3, 5, 7, 3}, Window{"width_0", 10, 10, 0, 50},
-        Window{"rows_0", 10, 10, 100, 0}, Window{"rows_negative", 10, 10, 100, -4},
-        Window{"past_right_edge", 300, 10, 40, 5}, Window{"past_bottom", 10, 190, 20, 30},
-        Window{"left_of_picture", -30, 10, 50, 5}, Window{"above_picture", 10, -5, 20, 10},
-        Window{"negative_width", 50, 50, -20, 10},
-        Window{"huge", INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX},
-        Window{"everything", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-        Window{"covering", -10, -10, 400, 400}),
+    ::testing::Values(Window{"rings_rectangle", 120, 70, 81, 61}, Window{"whole_picture", 0, 0, 320, 200},
+                      Window{"odd_width", 3, 5, 7, 3}, Window{"width_0", 10, 10, 0, 50},
+                      Window{"rows_0", 10, 10, 100, 0}, Window{"rows_negative", 10, 10, 100, -4},
+                      Window{"past_right_edge", 300, 10, 40, 5}, Window{"past_bottom", 10, 190, 20, 30},
+                      Window{"left_of_picture", -30, 10, 50, 5}, Window{"above_picture", 10, -5, 20, 10},
+                      Window{"negative_width", 50, 50, -20, 10},
+                      Window{"huge", INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX},
+                      Window{"everything", INT_MIN, INT_MIN, INT_MAX, INT_MAX}, Window{"covering", -10, -10, 400, 400}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BackgroundCopy, ReadsThePictureThatTheSlotChooses) {

@@ -56,8 +56,8 @@ TEST(Camera, StandsEightUnitsBackWithItsViewAndTheKitsPalette) {
 TEST(WorldScene, HoldsTheLightAndTheRings) {
     restart();
     scene_light = create_point_light(0, 0, 0, fixed_one);
-    shape_table[0] = Shape{static_cast<int32_t>(
-        machine::kit3d::kit().shapes.add(std::make_unique<machine::kit3d::ShapeData>()))};
+    shape_table[0] = Shape{
+        static_cast<int32_t>(machine::kit3d::kit().shapes.add(std::make_unique<machine::kit3d::ShapeData>()))};
     build_world_scene();
     const auto* scene = machine::kit3d::kit().scenes.get(static_cast<int32_t>(world_scene));
     ASSERT_NE(scene, nullptr);
@@ -134,11 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpFailure{"offscreen-records", set_up_offscreen_surfaces,
                                      "ERROR: Unable to malloc offscreen structures\n", 1},
                       StartUpFailure{"offscreen1", set_up_offscreen_surfaces,
-                                     "ERROR: Unable to launch offscreen1 memory bitmap system\n",
-                                     1},
+                                     "ERROR: Unable to launch offscreen1 memory bitmap system\n", 1},
                       StartUpFailure{"offscreen2", set_up_offscreen_surfaces,
-                                     "ERROR: Unable to launch offscreen2 memory bitmap system\n",
-                                     1}),
+                                     "ERROR: Unable to launch offscreen2 memory bitmap system\n", 1}),
     [](const auto& info) {
         std::string name = info.param.fault;
         for (char& ch : name)

@@ -42,7 +42,8 @@ TEST(CdromExtensions, ReportDrivesVersionDeviceListAndLetters) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(buffer[5 * i], i) << "subunit of drive " << i;
         uint16_t segment = static_cast<uint16_t>(buffer[5 * i + 3] | buffer[5 * i + 4] << 8);
-        const uint8_t* header = machine::conventional::at(uint32_t{segment} * 16 + (buffer[5 * i + 1] | buffer[5 * i + 2] << 8));
+        const uint8_t* header = machine::conventional::at(uint32_t{segment} * 16 +
+                                                          (buffer[5 * i + 1] | buffer[5 * i + 2] << 8));
         EXPECT_EQ(header[4] | header[5] << 8, 0xC800) << "a character device that handles IOCTL";
     }
     multiplex(0x150D, 0, 0, 0x3000);
@@ -161,7 +162,8 @@ TEST(CdromDriver, PlayOutsideTheDiscIsRefusedAndAnEmptyPlayPlaysNothing) {
 }
 
 TEST(CdromDriver, QChannelGivesTrackAndIndexInBcdAndTimesInBinary) {
-    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("q"), {40, 30, 75 * 20, 10, 10, 10, 10, 10, 10, 10, 10}) + "\n");
+    start_dos("MODE13_DISC=" +
+              write_test_disc(fresh_scratch_folder("q"), {40, 30, 75 * 20, 10, 10, 10, 10, 10, 10, 10, 10}) + "\n");
     uint32_t track11 = 40 + 30 + 75 * 20 + 10 * 7;
     drive_request(play_request(0, track11, 10));
     machine::clock::charge_us(40000);  // 3 sectors
@@ -192,8 +194,9 @@ TEST(CdromExtensions, VersionAndDriveLettersComeFromTheSettings) {
 }
 
 TEST(CdromExtensions, MalformedVersionOrLettersAreRefusedSettings) {
-    for (const char* line : {"MODE13_CD_VERSION=2.3", "MODE13_CD_VERSION=2", "MODE13_CD_VERSION=300.10",
-                             "MODE13_CD_VERSION=2.1x", "MODE13_CD_DRIVES=DD", "MODE13_CD_DRIVES=D1", "MODE13_CD_DRIVES=,"}) {
+    for (const char* line :
+         {"MODE13_CD_VERSION=2.3", "MODE13_CD_VERSION=2", "MODE13_CD_VERSION=300.10", "MODE13_CD_VERSION=2.1x",
+          "MODE13_CD_DRIVES=DD", "MODE13_CD_DRIVES=D1", "MODE13_CD_DRIVES=,"}) {
         std::string error;
         EXPECT_FALSE(machine::load_settings_from(line, &error)) << line;
         EXPECT_NE(error.find(std::string(line).substr(0, std::string(line).find('='))), std::string::npos) << error;

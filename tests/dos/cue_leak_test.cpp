@@ -14,7 +14,10 @@ TEST(CueLeaks, RefusedAndAcceptedSheetsLeaveNothingAllocated) {
     TempFolder folder{"mode13-cue-leak"};
     std::ofstream(folder.file("track.bin"), std::ios::binary) << std::string(2352 * 20, '\1');
     const char* ended = "FILE \"track.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n";
-    struct Case { std::string text; bool plays; };
+    struct Case {
+        std::string text;
+        bool plays;
+    };
     const Case cases[] = {
         // A track without an index, which the library refuses.
         {std::string(ended) + " TRACK 02 AUDIO\n", false},

@@ -94,7 +94,10 @@ TEST(DiscImage, EverySheetOfTheCorpusLoadsOrIsRefusedWithoutItsFiles) {
 
 TEST(DiscImage, MalformedSheetsOfTheCorpusAreRefusedEvenWithTheirFiles) {
     if (!fs::exists(corpus_cue())) GTEST_SKIP() << "no corpus at " << corpus_cue();
-    struct Case { const char* sheet; const char* file; };
+    struct Case {
+        const char* sheet;
+        const char* file;
+    };
     for (Case c : {Case{"audio.cue", "cs (0,1).bin"}, Case{"t3.cue", "BINARY"}}) {
         fs::path folder = fresh_scratch_folder("malformed");
         fs::path sheet = copy_sheet(c.sheet, folder);
@@ -109,7 +112,10 @@ TEST(DiscImage, FileNamesThatLeaveTheSheetsFolderAreRefused) {
     fs::create_directories(folder / "inner");
     write_zeros(folder / "outside.bin", 100 * 2352);
     write_zeros(folder / "inner" / "inside.bin", 100 * 2352);
-    struct Case { const char* name; bool allowed; };
+    struct Case {
+        const char* name;
+        bool allowed;
+    };
     for (Case c : {Case{"inside.bin", true}, Case{"../outside.bin", false}, Case{"..\\outside.bin", false},
                    Case{"/etc/hostname", false}, Case{"C:\\inside.bin", false}}) {
         std::string text = std::string("FILE \"") + c.name + "\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n";

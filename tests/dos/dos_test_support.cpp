@@ -36,7 +36,8 @@ constexpr uint16_t block_segment = 0x2100;
 std::vector<uint8_t> drive_request(std::vector<uint8_t> request, std::vector<uint8_t>* control_block) {
     uint8_t* at = machine::conventional::at(uint32_t{request_segment} * 16);
     if (control_block) {
-        std::memcpy(machine::conventional::at(uint32_t{block_segment} * 16), control_block->data(), control_block->size());
+        std::memcpy(machine::conventional::at(uint32_t{block_segment} * 16), control_block->data(),
+                    control_block->size());
         request[0x0E] = 0;
         request[0x0F] = 0;
         request[0x10] = static_cast<uint8_t>(block_segment);
@@ -48,7 +49,8 @@ std::vector<uint8_t> drive_request(std::vector<uint8_t> request, std::vector<uin
     if (call.flags & machine::carry_flag) return {};
     std::vector<uint8_t> answered(at, at + request.size());
     if (control_block)
-        std::memcpy(control_block->data(), machine::conventional::at(uint32_t{block_segment} * 16), control_block->size());
+        std::memcpy(control_block->data(), machine::conventional::at(uint32_t{block_segment} * 16),
+                    control_block->size());
     return answered;
 }
 
@@ -83,7 +85,8 @@ uint16_t status_of(const std::vector<uint8_t>& request) {
 }
 
 uint32_t dword_at(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 uint32_t red_book_of(uint32_t sector) {

@@ -83,7 +83,8 @@ TEST(FlatMemory, PointersOfEveryKindBecomeLinearAddressesAndBack) {
     static int in_statics = 1;
     int on_stack = 2;
     auto on_heap = std::make_unique<int>(3);
-    for (void* p : {static_cast<void*>(&in_statics), static_cast<void*>(&on_stack), static_cast<void*>(on_heap.get())}) {
+    for (void* p :
+         {static_cast<void*>(&in_statics), static_cast<void*>(&on_stack), static_cast<void*>(on_heap.get())}) {
         uint32_t linear = linear_address_of(p);
         EXPECT_GE(linear, 1u << 20) << "the program's own memory lies above conventional memory";
         EXPECT_EQ(pointer_at_linear(linear), p);

@@ -17,8 +17,8 @@ TEST(RtlFiles, FoldersFifosAndDevicesAreRefusedLikeMissingFiles) {
     std::filesystem::create_directory(folder.file("folder.pcx"));
     ASSERT_EQ(mkfifo(folder.file("fifo.pcx").c_str(), 0600), 0);
     int open_before = open_file_count();
-    for (std::string name : {folder.file("folder.pcx"), folder.file("fifo.pcx"), std::string("/dev/zero"),
-                             folder.file("missing.pcx")}) {
+    for (std::string name :
+         {folder.file("folder.pcx"), folder.file("fifo.pcx"), std::string("/dev/zero"), folder.file("missing.pcx")}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(open_file(name.c_str(), "rb"), nullptr);
         EXPECT_EQ(last_file_error(), ENOENT);

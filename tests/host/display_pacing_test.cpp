@@ -22,12 +22,11 @@ class DisplayPacing : public ::testing::Test {
 protected:
     void start(const std::string& settings_lines) {
         host_test::start_machine_with(settings_lines);
-        hook = machine::host::add_frame_hook(
-            [this](const machine::host::PresentedFrame& f) {
-                moments.push_back(clock::now_us());
-                numbers.push_back(f.number);
-                shown_dacs.emplace_back(f.dac, f.dac + 768);
-            });
+        hook = machine::host::add_frame_hook([this](const machine::host::PresentedFrame& f) {
+            moments.push_back(clock::now_us());
+            numbers.push_back(f.number);
+            shown_dacs.emplace_back(f.dac, f.dac + 768);
+        });
     }
     void TearDown() override {
         machine::host::remove_frame_hook(hook);
@@ -89,7 +88,8 @@ TEST_F(DisplayPacing, DacWritesCostThreeMicrosecondsAColour) {
 
 TEST_F(DisplayPacing, PaletteOnlyChangesPresentOnceARefresh) {
     // Unpaced frames still show palette-only changes at the VGA refresh.
-    const std::pair<const char*, double> rates[] = {{"", 70.086}, {"MODE13_REFRESH=35", 35.0}, {"MODE13_REFRESH=0", 70.086}};
+    const std::pair<const char*, double> rates[] = {
+        {"", 70.086}, {"MODE13_REFRESH=35", 35.0}, {"MODE13_REFRESH=0", 70.086}};
     for (auto [lines, hz] : rates) {
         moments.clear();
         start(lines);
@@ -97,7 +97,8 @@ TEST_F(DisplayPacing, PaletteOnlyChangesPresentOnceARefresh) {
         // A fade of one second of display time: colour writes back to back.
         while (clock::now_us() < 1000000) display::write_dac(255, 1, colour);
         std::set<int64_t> intervals;
-        for (uint64_t m : moments) EXPECT_TRUE(intervals.insert(interval_of(m, hz)).second) << lines << " twice in one refresh";
+        for (uint64_t m : moments)
+            EXPECT_TRUE(intervals.insert(interval_of(m, hz)).second) << lines << " twice in one refresh";
         EXPECT_EQ(static_cast<int64_t>(moments.size()),
                   interval_of(clock::now_us(), hz) - interval_of(moments.front(), hz) + 1)
             << lines << " every refresh shows the change";

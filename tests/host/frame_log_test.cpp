@@ -123,8 +123,8 @@ TEST(FrameLog, TwoRunsOfTheShowWriteTheSameLog) {
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         std::string log = folder + "run" + std::to_string(run) + ".txt";
-        auto result = host_test::run_command("cd " + run_folder + " && env MODE13_VIDEO=headless MODE13_INPUT=" + folder +
-                                             "keys.txt MODE13_FRAME_LOG=" + log + " " MODE13_PROGRAM);
+        auto result = host_test::run_command("cd " + run_folder + " && env MODE13_VIDEO=headless MODE13_INPUT=" +
+                                             folder + "keys.txt MODE13_FRAME_LOG=" + log + " " MODE13_PROGRAM);
         ASSERT_EQ(result.exit_code, 0) << result.output;
         logs[run] = host_test::read_text_file(log);
     }

@@ -29,10 +29,14 @@ TEST(InputScript, ReadsKeysExtendedKeysAndPointerEvents) {
     std::string error;
     ASSERT_TRUE(machine::host::parse_input_script(text, "steer.txt", &events, &error)) << error;
     ASSERT_EQ(events.size(), 5u);
-    EXPECT_TRUE(events[0].is_key && events[0].tick == 0 && events[0].key_byte_count == 1 && events[0].key_bytes[0] == 65);
-    EXPECT_TRUE(events[1].is_key && events[1].tick == 12 && events[1].key_byte_count == 1 && events[1].key_bytes[0] == 27);
-    EXPECT_TRUE(events[2].is_key && events[2].key_byte_count == 2 && events[2].key_bytes[0] == 0 && events[2].key_bytes[1] == 72);
-    EXPECT_TRUE(!events[3].is_key && events[3].tick == 300 && events[3].x == -5 && events[3].y == 400 && events[3].buttons == 3);
+    EXPECT_TRUE(events[0].is_key && events[0].tick == 0 && events[0].key_byte_count == 1 &&
+                events[0].key_bytes[0] == 65);
+    EXPECT_TRUE(events[1].is_key && events[1].tick == 12 && events[1].key_byte_count == 1 &&
+                events[1].key_bytes[0] == 27);
+    EXPECT_TRUE(events[2].is_key && events[2].key_byte_count == 2 && events[2].key_bytes[0] == 0 &&
+                events[2].key_bytes[1] == 72);
+    EXPECT_TRUE(!events[3].is_key && events[3].tick == 300 && events[3].x == -5 && events[3].y == 400 &&
+                events[3].buttons == 3);
     EXPECT_TRUE(!events[4].is_key && events[4].x == 10 && events[4].y == 20 && events[4].buttons == 0);
 }
 
@@ -40,8 +44,8 @@ TEST(InputScript, ReadsKeysExtendedKeysAndPointerEvents) {
 TEST(InputScript, TicksReachTheTopOfTheClock) {
     std::vector<ScriptEvent> events;
     std::string error;
-    ASSERT_TRUE(machine::host::parse_input_script("1000000000 key 65\n4294967295 key 0x1b\n", "late.txt", &events,
-                                                  &error))
+    ASSERT_TRUE(
+        machine::host::parse_input_script("1000000000 key 65\n4294967295 key 0x1b\n", "late.txt", &events, &error))
         << error;
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].tick, 1000000000u);
@@ -50,10 +54,10 @@ TEST(InputScript, TicksReachTheTopOfTheClock) {
 
 TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     const char* bad_lines[] = {
-        "10 key 256",      "10 key 0",          "10 key 0 256",  "10 key -1",    "ten key 27",
-        "-1 key 27",       "10 key 27 27",      "10 key 1e3",    "10 key 0x",    "10 key 0x0x5",
-        "10 pointer 1 2",  "10 pointer 1 2 4",  "10 pointer a 2 1", "10 jump 27", "10",
-        "5 key 27",  // before the tick of the line above it
+        "10 key 256",        "10 key 0",           "10 key 0 256",     "10 key -1",  "ten key 27",
+        "-1 key 27",         "10 key 27 27",       "10 key 1e3",       "10 key 0x",  "10 key 0x0x5",
+        "10 pointer 1 2",    "10 pointer 1 2 4",   "10 pointer a 2 1", "10 jump 27", "10",
+        "5 key 27",                                 // before the tick of the line above it
         "4294967296 key 27", "04294967295 key 27",  // past the clock, or more than ten digits
     };
     for (const char* bad : bad_lines) {
@@ -80,7 +84,9 @@ TEST(InputScript, ProgramExits64OnAMalformedScriptNamingTheLine) {
 TEST(InputScript, AScriptThatIsNoReadableFileIsRefused) {
     std::string fifo = host_test::scratch_folder("script-fifo") + "keys.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    struct Case { std::string path, reason; };
+    struct Case {
+        std::string path, reason;
+    };
     const Case cases[] = {
         {"/nonexistent/keys.txt", "missing"},
         {host_test::scratch_folder("script-folder"), "a directory, not a file"},

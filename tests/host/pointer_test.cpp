@@ -35,8 +35,10 @@ protected:
 
 TEST_F(Pointer, OnlyTheDosDriverIsPresent) {
     const PointerDevice probe_order[] = {
-        {PointerKind::serial_microsoft, 0x3F8, 4},     {PointerKind::serial_microsoft, 0x2F8, 3},
-        {PointerKind::serial_mouse_systems, 0x3F8, 4}, {PointerKind::serial_mouse_systems, 0x2F8, 3},
+        {PointerKind::serial_microsoft, 0x3F8, 4},
+        {PointerKind::serial_microsoft, 0x2F8, 3},
+        {PointerKind::serial_mouse_systems, 0x3F8, 4},
+        {PointerKind::serial_mouse_systems, 0x2F8, 3},
         {PointerKind::none, 0, 0},
     };
     for (const PointerDevice& d : probe_order) EXPECT_FALSE(pointer_device_present(d)) << static_cast<int>(d.kind);

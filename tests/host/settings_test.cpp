@@ -36,19 +36,24 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_SOUND=off", [](auto& s) { return !s.sound; }},
         {"MODE13_INPUT=keys.txt", [](auto& s) { return s.input_script == "keys.txt"; }},
         {"MODE13_FAULT=no-pointer,kit2d-open=3", [](auto& s) { return s.faults == "no-pointer,kit2d-open=3"; }},
-        {"MODE13_DEBUG=kit3d, cdrom", [](auto&) { return machine::debug_enabled("cdrom") && !machine::debug_enabled("kit2d"); }},
+        {"MODE13_DEBUG=kit3d, cdrom",
+         [](auto&) { return machine::debug_enabled("cdrom") && !machine::debug_enabled("kit2d"); }},
         {"MODE13_REFRESH=0\nMODE13_FRAME_LOG=log.txt", [](auto& s) { return s.refresh_hz == 0; }},
         // A video, a contact sheet and a replay run headless; the first two on the virtual clock.
         {"MODE13_VIDEO=window\nMODE13_CLOCK=real\nMODE13_RECORD=show.mp4",
          [](auto& s) { return !s.window && s.virtual_clock && s.record == "show.mp4" && s.time_of_day == 12 * 3600; }},
         {"MODE13_VIDEO=window\nMODE13_CONTACT_SHEET=sheet.png", [](auto& s) { return !s.window && s.virtual_clock; }},
-        {"MODE13_VIDEO=window\nMODE13_REPLAY=run.journal", [](auto& s) { return !s.window && s.replay == "run.journal"; }},
-        {"MODE13_RECORD=frames/", [](auto& s) { return s.record == "frames/" && !s.record_exact && s.record_scale == 0; }},
-        {"MODE13_RECORD_QUALITY=exact\nMODE13_RECORD_SCALE=1", [](auto& s) { return s.record_exact && s.record_scale == 1; }},
+        {"MODE13_VIDEO=window\nMODE13_REPLAY=run.journal",
+         [](auto& s) { return !s.window && s.replay == "run.journal"; }},
+        {"MODE13_RECORD=frames/",
+         [](auto& s) { return s.record == "frames/" && !s.record_exact && s.record_scale == 0; }},
+        {"MODE13_RECORD_QUALITY=exact\nMODE13_RECORD_SCALE=1",
+         [](auto& s) { return s.record_exact && s.record_scale == 1; }},
         {"MODE13_START_PHASE=34", [](auto& s) { return s.start_phase == 34; }},
         {"MODE13_JOURNAL=run.journal", [](auto& s) { return s.journal == "run.journal"; }},
         {"MODE13_CAPTURE_DIR=/tmp/shots", [](auto& s) { return s.capture_dir == "/tmp/shots/"; }},
-        {"MODE13_CAPTURE_DIR=shots", [](auto& s) { return s.capture_dir.front() == '/' && s.capture_dir.ends_with("/shots/"); }},
+        {"MODE13_CAPTURE_DIR=shots",
+         [](auto& s) { return s.capture_dir.front() == '/' && s.capture_dir.ends_with("/shots/"); }},
         {"MODE13_SOUND=on", [](auto& s) { return s.capture_dir.ends_with("/capture/"); }},
     };
     for (const GoodCase& c : cases) {
@@ -73,23 +78,44 @@ struct BadCase {
     const char* value;
 };
 const BadCase bad_cases[] = {
-    {"MODE13_VIDEO", "tv"},       {"MODE13_SCALE", "0"},      {"MODE13_SCALE", "17"},
-    {"MODE13_SCALE", "2x"},       {"MODE13_FULLSCREEN", "maybe"}, {"MODE13_ASPECT", "16:9"},
-    {"MODE13_REFRESH", "-1"},     {"MODE13_REFRESH", "fast"}, {"MODE13_CLOCK", "slow"},
-    {"MODE13_TIME", "25:00:00"},  {"MODE13_TIME", "12:00"},   {"MODE13_SOUND", "loud"},
-    {"MODE13_FAULT", "no-mouse"}, {"MODE13_FAULT", "kit2d-open=x"},
+    {"MODE13_VIDEO", "tv"},
+    {"MODE13_SCALE", "0"},
+    {"MODE13_SCALE", "17"},
+    {"MODE13_SCALE", "2x"},
+    {"MODE13_FULLSCREEN", "maybe"},
+    {"MODE13_ASPECT", "16:9"},
+    {"MODE13_REFRESH", "-1"},
+    {"MODE13_REFRESH", "fast"},
+    {"MODE13_CLOCK", "slow"},
+    {"MODE13_TIME", "25:00:00"},
+    {"MODE13_TIME", "12:00"},
+    {"MODE13_SOUND", "loud"},
+    {"MODE13_FAULT", "no-mouse"},
+    {"MODE13_FAULT", "kit2d-open=x"},
     // A rate that makes a refresh last for ever, or that is no number at all.
-    {"MODE13_REFRESH", "nan"},    {"MODE13_REFRESH", "1e-300"}, {"MODE13_REFRESH", "5e-324"},
-    {"MODE13_REFRESH", "0.5"},    {"MODE13_REFRESH", "inf"},    {"MODE13_REFRESH", "1001"},
+    {"MODE13_REFRESH", "nan"},
+    {"MODE13_REFRESH", "1e-300"},
+    {"MODE13_REFRESH", "5e-324"},
+    {"MODE13_REFRESH", "0.5"},
+    {"MODE13_REFRESH", "inf"},
+    {"MODE13_REFRESH", "1001"},
     // Blanks and signs that the C library's readers let through.
-    {"MODE13_SCALE", " 2"},       {"MODE13_SCALE", "+2"},       {"MODE13_TIME", "+1:+1:+1"},
+    {"MODE13_SCALE", " 2"},
+    {"MODE13_SCALE", "+2"},
+    {"MODE13_TIME", "+1:+1:+1"},
     {"MODE13_TIME", " 1:02:03"},
     // An error number 0 would say that the kit opened.
     {"MODE13_FAULT", "kit2d-open=0"},
-    {"MODE13_FRAME_STEP", "0"},   {"MODE13_FRAME_STEP", "101"}, {"MODE13_FRAME_STEP", "2.5"},
+    {"MODE13_FRAME_STEP", "0"},
+    {"MODE13_FRAME_STEP", "101"},
+    {"MODE13_FRAME_STEP", "2.5"},
     {"MODE13_DEBUG", "nonsense"},
-    {"MODE13_RECORD", "show.avi"}, {"MODE13_RECORD_QUALITY", "best"}, {"MODE13_RECORD_SCALE", "2"},
-    {"MODE13_START_PHASE", "0"},  {"MODE13_START_PHASE", "35"}, {"MODE13_START_PHASE", "3x"},
+    {"MODE13_RECORD", "show.avi"},
+    {"MODE13_RECORD_QUALITY", "best"},
+    {"MODE13_RECORD_SCALE", "2"},
+    {"MODE13_START_PHASE", "0"},
+    {"MODE13_START_PHASE", "35"},
+    {"MODE13_START_PHASE", "3x"},
     {"MODE13_CONTACT_SHEET", "sheet.jpg"},
 };
 
@@ -123,8 +149,8 @@ TEST(Settings, AJournalAndAReplayOrAScriptAndAReplayAreRefusedTogether) {
 
 TEST(Settings, ProgramExits64OnABadSettingBeforeItStarts) {
     for (const BadCase& c : {bad_cases[1], bad_cases[5], bad_cases[12]}) {
-        auto result = host_test::run_command(std::string("env MODE13_VIDEO=headless ") + c.name + "=" +
-                                             c.value + " MODE13_FRAME_LOG=/dev/stdout " HOST_DRIVER);
+        auto result = host_test::run_command(std::string("env MODE13_VIDEO=headless ") + c.name + "=" + c.value +
+                                             " MODE13_FRAME_LOG=/dev/stdout " HOST_DRIVER);
         EXPECT_EQ(result.exit_code, 64) << c.name;
         // The message alone, one line, and no frame logged: the program never ran.
         std::string message = std::string("mode13: ") + c.name + "=" + c.value + " is not valid";

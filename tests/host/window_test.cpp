@@ -43,8 +43,8 @@ public:
             std::freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(fds[1]);
             std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -67,8 +67,8 @@ public:
     std::vector<uint8_t> screenshot(const std::string& folder) const {
         std::string png = folder + "screen.png", rgb = folder + "screen.rgb";
         std::vector<uint8_t> pixels;
-        auto shot = host_test::run_command("import -display " + name + " -window root png:" + png +
-                                           " && convert " + png + " -depth 8 rgb:" + rgb);
+        auto shot = host_test::run_command("import -display " + name + " -window root png:" + png + " && convert " +
+                                           png + " -depth 8 rgb:" + rgb);
         if (shot.exit_code != 0) return pixels;
         std::string bytes = host_test::read_text_file(rgb);
         pixels.assign(bytes.begin(), bytes.end());
@@ -141,7 +141,8 @@ class WindowAspect : public Window, public ::testing::WithParamInterface<AspectC
 TEST_P(WindowAspect, ShowsThePictureAtItsAspectWithItsColours) {
     const AspectCase c = GetParam();
     host_test::start_machine_with(std::string("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_CLOCK=virtual\n"
-                                              "MODE13_SOUND=off\nMODE13_ASPECT=") + c.aspect);
+                                              "MODE13_SOUND=off\nMODE13_ASPECT=") +
+                                  c.aspect);
     draw_quadrants();
     // The X server draws on its own time: look again until the picture is there.
     std::vector<uint8_t> rgb;
@@ -168,7 +169,9 @@ TEST_P(WindowAspect, ShowsThePictureAtItsAspectWithItsColours) {
 
 INSTANTIATE_TEST_SUITE_P(Aspects, WindowAspect,
                          ::testing::Values(AspectCase{"4:3", 640, 480}, AspectCase{"square", 640, 400}),
-                         [](const auto& info) { return std::string(info.param.aspect) == "4:3" ? "FourByThree" : "Square"; });
+                         [](const auto& info) {
+                             return std::string(info.param.aspect) == "4:3" ? "FourByThree" : "Square";
+                         });
 
 // Reads console bytes until this many have come (the window's events are read every few ms).
 std::vector<int> read_bytes(size_t count) {
@@ -270,7 +273,8 @@ TEST_F(Window, HostMouseMovesThePointerAndTheCursorHidesOverThePicture) {
 // Ctrl+F5, sent by the X server, writes the display as an indexed PNG with a 5:6 pixel
 // aspect into the capture folder and says where; the show sees no key.
 TEST_F(Window, CtrlF5WritesAnIndexedStillIntoTheCaptureFolder) {
-    if (host_test::run_command("python3 -c 'import zlib'").exit_code != 0) GTEST_SKIP() << "python3 is needed to read the still";
+    if (host_test::run_command("python3 -c 'import zlib'").exit_code != 0)
+        GTEST_SKIP() << "python3 is needed to read the still";
     std::string shots = folder + "shots/";
     host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=1\nMODE13_SOUND=off\nMODE13_CAPTURE_DIR=" + shots);
     draw_quadrants();
@@ -311,10 +315,13 @@ TEST_F(Window, CtrlF5WritesAnIndexedStillIntoTheCaptureFolder) {
 // Ctrl+F7 starts a video with the sound into the capture folder and Ctrl+F7 again ends it:
 // pictures at the display's rate, by the real clock, with a sound track.
 TEST_F(Window, CtrlF7StartsAndStopsAVideoInTheCaptureFolder) {
-    if (host_test::run_command("command -v ffprobe").exit_code != 0) GTEST_SKIP() << "ffprobe is needed to look at the video";
+    if (host_test::run_command("command -v ffprobe").exit_code != 0)
+        GTEST_SKIP() << "ffprobe is needed to look at the video";
     std::string shots = folder + "shots/";
-    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_CLOCK=real\nMODE13_SCALE=1\nMODE13_SOUND=off\n"
-                                  "MODE13_RECORD_SCALE=1\nMODE13_CAPTURE_DIR=" + shots);
+    host_test::start_machine_with(
+        "MODE13_VIDEO=window\nMODE13_CLOCK=real\nMODE13_SCALE=1\nMODE13_SOUND=off\n"
+        "MODE13_RECORD_SCALE=1\nMODE13_CAPTURE_DIR=" +
+        shots);
     draw_quadrants();
     pump_for_a_while();
     auto press_ctrl_f7 = [&] {
@@ -332,12 +339,16 @@ TEST_F(Window, CtrlF7StartsAndStopsAVideoInTheCaptureFolder) {
     press_ctrl_f7();
     std::string video = shots + "video-0001.mp4";
     ASSERT_TRUE(std::filesystem::exists(video));
-    auto streams = host_test::run_command("ffprobe -v error -show_entries stream=codec_type,width,height,avg_frame_rate "
-                                          "-of compact=nk=1 " + video);
+    auto streams = host_test::run_command(
+        "ffprobe -v error -show_entries stream=codec_type,width,height,avg_frame_rate "
+        "-of compact=nk=1 " +
+        video);
     EXPECT_NE(streams.output.find("video|320|200|35043/500"), std::string::npos) << streams.output;
     EXPECT_NE(streams.output.find("audio"), std::string::npos) << streams.output;
-    auto count = host_test::run_command("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                        "stream=nb_read_frames -of default=nw=1:nk=1 " + video);
+    auto count = host_test::run_command(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames -of default=nw=1:nk=1 " +
+        video);
     EXPECT_GE(std::atoi(count.output.c_str()), 60) << count.output;
 }
 
@@ -367,8 +378,8 @@ TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
         std::vector<int> bytes;
     };
     const Case cases[] = {
-        {SDLK_ESCAPE, {27}},  {SDLK_RETURN, {13}},    {SDLK_UP, {0, 72}},      {SDLK_DOWN, {0, 80}},
-        {SDLK_LEFT, {0, 75}}, {SDLK_RIGHT, {0, 77}},  {SDLK_F1, {0, 59}},      {SDLK_F10, {0, 68}},
+        {SDLK_ESCAPE, {27}},  {SDLK_RETURN, {13}},      {SDLK_UP, {0, 72}},     {SDLK_DOWN, {0, 80}},
+        {SDLK_LEFT, {0, 75}}, {SDLK_RIGHT, {0, 77}},    {SDLK_F1, {0, 59}},     {SDLK_F10, {0, 68}},
         {SDLK_HOME, {0, 71}}, {SDLK_PAGEDOWN, {0, 81}}, {SDLK_DELETE, {0, 83}},
     };
     for (const Case& c : cases) {
@@ -411,7 +422,8 @@ TEST_F(Window, AScaleTooLargeForTheScreenIsReducedSayingSo) {
     host_test::write_text_file(folder + "keys.txt", "50 key 27\n");
     auto result = host_test::run_command("env DISPLAY=" + screen.name +
                                          " MODE13_VIDEO=window MODE13_SCALE=16 MODE13_CLOCK=real MODE13_SOUND=off "
-                                         "MODE13_INPUT=" + folder + "keys.txt " HOST_DRIVER);
+                                         "MODE13_INPUT=" +
+                                         folder + "keys.txt " HOST_DRIVER);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output, "mode13: MODE13_SCALE=16 does not fit the screen; using 2\n");
 }
@@ -423,7 +435,8 @@ TEST_F(Window, WithoutASoundDeviceOneLineSaysTheCDPlaysSilently) {
     host_test::write_text_file(folder + "keys.txt", "50 key 27\n");
     std::string command = "env DISPLAY=" + screen.name +
                           " SDL_AUDIODRIVER=alsa ALSA_CARD=99 MODE13_VIDEO=window MODE13_CLOCK=real "
-                          "MODE13_SOUND=on MODE13_INPUT=" + folder + "keys.txt ";
+                          "MODE13_SOUND=on MODE13_INPUT=" +
+                          folder + "keys.txt ";
     auto quiet = host_test::run_command(command + HOST_DRIVER);
     EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
     EXPECT_EQ(quiet.output.rfind("mode13: no sound (", 0), 0u) << quiet.output;
@@ -437,8 +450,10 @@ TEST_F(Window, WithoutASoundDeviceOneLineSaysTheCDPlaysSilently) {
 
 TEST(WindowFallback, WithoutVideoTheProgramSaysSoAndRunsHeadless) {
     std::string folder = host_test::scratch_folder("no-video");
-    auto result = host_test::run_command("env DISPLAY=:0 MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
-                                         "MODE13_FRAME_LOG=" + folder + "log.txt " HOST_DRIVER);
+    auto result = host_test::run_command(
+        "env DISPLAY=:0 MODE13_CLOCK=virtual SDL_VIDEODRIVER=no-such-driver "
+        "MODE13_FRAME_LOG=" +
+        folder + "log.txt " HOST_DRIVER);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.rfind("mode13: no window (", 0), 0u) << result.output;
     EXPECT_NE(result.output.find("running headless"), std::string::npos) << result.output;
@@ -460,8 +475,8 @@ TEST(WindowFallback, AWindowAskedForThatCannotOpenEndsTheProgramAtOnce) {
     for (const auto& c : cases) {
         std::filesystem::remove(folder + "log.txt");
         auto result = host_test::run_command(std::string(c.environment) +
-                                             " MODE13_VIDEO=window MODE13_CLOCK=virtual MODE13_FRAME_LOG=" +
-                                             folder + "log.txt " HOST_DRIVER);
+                                             " MODE13_VIDEO=window MODE13_CLOCK=virtual MODE13_FRAME_LOG=" + folder +
+                                             "log.txt " HOST_DRIVER);
         EXPECT_EQ(result.exit_code, 69) << c.environment << ": " << result.output;
         EXPECT_EQ(result.output.rfind(c.message_start, 0), 0u) << result.output;
         EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line: " << result.output;
@@ -475,8 +490,7 @@ TEST(WindowFallback, AWindowAskedForThatCannotOpenEndsTheProgramAtOnce) {
 // Escape from the script at tick 300 ends it with exit code 0.
 TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     const std::string run_folder = MODE13_RUN_FOLDER;
-    if (!std::filesystem::exists(run_folder + "/mode13.cue"))
-        GTEST_SKIP() << "no generated content in " << run_folder;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue")) GTEST_SKIP() << "no generated content in " << run_folder;
     host_test::write_text_file(folder + "keys.txt", "300 key 27\n");
     std::string frames = folder + "frames/";
     pid_t show = ::fork();
@@ -518,7 +532,8 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     bool found = false;
     for (size_t n = 0; n < 30 && n < written.size() && !found; ++n) {
         std::string frame_rgb = folder + "frame.rgb";
-        if (host_test::run_command("convert " + written[written.size() - 1 - n].string() + " -depth 8 rgb:" + frame_rgb).exit_code != 0)
+        if (host_test::run_command("convert " + written[written.size() - 1 - n].string() + " -depth 8 rgb:" + frame_rgb)
+                .exit_code != 0)
             continue;  // the newest may still be half written
         std::string frame = host_test::read_text_file(frame_rgb);
         if (frame.size() != 320 * 200 * 3) continue;
@@ -543,8 +558,7 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
 // follows and the program ends with exit code 0, printing nothing.
 TEST_F(Window, ClosingTheShowsWindowEndsItCleanly) {
     const std::string run_folder = MODE13_RUN_FOLDER;
-    if (!std::filesystem::exists(run_folder + "/mode13.cue"))
-        GTEST_SKIP() << "no generated content in " << run_folder;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue")) GTEST_SKIP() << "no generated content in " << run_folder;
     std::string log = folder + "closed.log", out = folder + "closed.out";
     pid_t show = ::fork();
     if (show == 0) {

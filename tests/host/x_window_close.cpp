@@ -41,7 +41,8 @@ void send_key(Display* x, Window w, KeySym keysym, unsigned state, bool press) {
 
 }  // namespace
 
-bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym, bool with_ctrl) {
+bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym,
+                              bool with_ctrl) {
     Display* x = XOpenDisplay(display_name.c_str());
     if (!x) return false;
     Window w = window_named(x, title);

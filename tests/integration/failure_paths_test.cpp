@@ -18,8 +18,7 @@ bool matches_message(const std::string& printed, const std::string& format) {
     size_t hole = format.find("%s");
     if (hole == std::string::npos) return printed == format;
     std::string before = format.substr(0, hole), after = format.substr(hole + 2);
-    return printed.size() > before.size() + after.size() && printed.starts_with(before) &&
-           printed.ends_with(after);
+    return printed.size() > before.size() + after.size() && printed.starts_with(before) && printed.ends_with(after);
 }
 
 struct FailureCase {
@@ -34,8 +33,7 @@ void check_failures(const std::vector<FailureCase>& cases) {
     std::string disc = disc_for_run(scratch);
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramResult result =
-            run_program(run_dir(), {{"MODE13_FAULT", c.faults}, {"MODE13_DISC", disc}});
+        ProgramResult result = run_program(run_dir(), {{"MODE13_FAULT", c.faults}, {"MODE13_DISC", disc}});
         EXPECT_TRUE(matches_message(result.out, c.out)) << "printed: " << result.out;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, c.exit_code);
@@ -90,8 +88,8 @@ std::filesystem::path linked_run_folder(const std::string& name, const std::vect
 // fourth texture falls on "tornadrw.bmp".
 TEST(FailurePaths, RefusedShapesTexturesAndPicturesAreListedWithTheirReasonUnderDebug) {
     if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
-    std::filesystem::path folder =
-        linked_run_folder("refused-files", {"s8.rwx", "tornadrw.bmp", "facet6.rwx", "pln_flr.pcx", "dl_back.pcx"});
+    std::filesystem::path folder = linked_run_folder(
+        "refused-files", {"s8.rwx", "tornadrw.bmp", "facet6.rwx", "pln_flr.pcx", "dl_back.pcx"});
     std::ofstream(folder / "s8.rwx") << "garbage 1 2 3\n\x7f\x80 noise\n";
     std::ifstream shape(run_dir() / "facet6.rwx");
     std::string text((std::istreambuf_iterator<char>(shape)), {});
@@ -152,10 +150,9 @@ TEST(FailurePaths, AFrameStepKeepsEveryPhase) {
 TEST(FailurePaths, FatalErrorFramesItsMessageOnStandardError) {
     std::filesystem::path scratch = fresh_scratch_folder("fatal");
     if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
-    ProgramResult result = run_program(
-        run_dir(), {{"MODE13_FAULT", "no-cd-extensions"}, {"MODE13_DISC", disc_for_run(scratch)}});
-    EXPECT_TRUE(matches_message(result.err, "Fatal Error - '%s'\n"))
-        << "printed: " << result.err;
+    ProgramResult result = run_program(run_dir(),
+                                       {{"MODE13_FAULT", "no-cd-extensions"}, {"MODE13_DISC", disc_for_run(scratch)}});
+    EXPECT_TRUE(matches_message(result.err, "Fatal Error - '%s'\n")) << "printed: " << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 1);
 }

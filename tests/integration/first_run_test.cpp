@@ -55,13 +55,19 @@ TEST(FirstRun, SettingsTheMachineCannotKeepEndTheRunBeforeTheShowStarts) {
     std::filesystem::path scratch = fresh_scratch_folder("first-run-refused");
     const std::string log = (scratch / "frames.log").string();
     const RefusedCase cases[] = {
-        {"unknown debug area", {{"MODE13_DEBUG", "kit3d,nonsense"}},
-         "mode13: MODE13_DEBUG=nonsense is not valid (expected ", 64},
+        {"unknown debug area",
+         {{"MODE13_DEBUG", "kit3d,nonsense"}},
+         "mode13: MODE13_DEBUG=nonsense is not valid (expected ",
+         64},
         // run_program leaves the display out: there is none to open a window on.
-        {"window without a display", {{"MODE13_VIDEO", "window"}},
-         "mode13: MODE13_VIDEO=window, but there is no display", 69},
-        {"unpaced recording", {{"MODE13_REFRESH", "0"}, {"MODE13_RECORD", (scratch / "frames/").string()}},
-         "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=", 64},
+        {"window without a display",
+         {{"MODE13_VIDEO", "window"}},
+         "mode13: MODE13_VIDEO=window, but there is no display",
+         69},
+        {"unpaced recording",
+         {{"MODE13_REFRESH", "0"}, {"MODE13_RECORD", (scratch / "frames/").string()}},
+         "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=",
+         64},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,8 +89,7 @@ TEST(FirstRun, TheContentGeneratorWithoutAFolderPrintsItsUsage) {
          {std::vector<std::string>{}, {"--contact-sheet"}, {"--no-such-option", "folder"}}) {
         ProgramResult result = run_binary(MODE13_CONTENT_BINARY, arguments, scratch, {});
         EXPECT_EQ(result.exit_code, 64) << arguments.size();
-        EXPECT_TRUE(result.err.starts_with("usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n"))
-            << result.err;
+        EXPECT_TRUE(result.err.starts_with("usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n")) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "nothing was written";
     }

@@ -25,8 +25,7 @@ std::string read_whole(const std::filesystem::path& file) {
 
 bool is_left_out(const char* entry) {
     return std::strncmp(entry, "MODE13_", 7) == 0 || std::strncmp(entry, "SDL_", 4) == 0 ||
-           std::strncmp(entry, "DISPLAY=", 8) == 0 ||
-           std::strncmp(entry, "WAYLAND_DISPLAY=", 16) == 0;
+           std::strncmp(entry, "DISPLAY=", 8) == 0 || std::strncmp(entry, "WAYLAND_DISPLAY=", 16) == 0;
 }
 
 }  // namespace
@@ -88,8 +87,7 @@ ProgramResult run_binary(const char* binary, const std::vector<std::string>& arg
         _exit(127);
     }
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.exit_code = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.out = read_whole(out_file);
     result.err = read_whole(err_file);
     return result;

@@ -26,7 +26,9 @@ std::string command_output(const std::string& command) {
     return text;
 }
 
-bool have(const char* program) { return command_output(std::string("command -v ") + program).find('/') != std::string::npos; }
+bool have(const char* program) {
+    return command_output(std::string("command -v ") + program).find('/') != std::string::npos;
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,11 +93,14 @@ TEST_F(Recording, AVideoFromAPhaseHasItsRateSizeAndASoundTrackAsLongAsThePicture
     };
     for (const Case& c : cases) {
         fs::path video = scratch / c.name;
-        ProgramResult result = run({{"MODE13_START_PHASE", "3"}, {"MODE13_INPUT", escape_at(990)},
-                                    {"MODE13_RECORD", video.string()}, {"MODE13_RECORD_SCALE", c.scale},
+        ProgramResult result = run({{"MODE13_START_PHASE", "3"},
+                                    {"MODE13_INPUT", escape_at(990)},
+                                    {"MODE13_RECORD", video.string()},
+                                    {"MODE13_RECORD_SCALE", c.scale},
                                     {"MODE13_RECORD_QUALITY", c.quality}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_NE(result.err.find("mode13: recording " + video.string() + ": phase  3"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("mode13: recording " + video.string() + ": phase  3"), std::string::npos)
+            << result.err;
         std::string rate = probe(video, "v:0", "avg_frame_rate");
         size_t slash = rate.find('/');
         ASSERT_NE(slash, std::string::npos) << rate;
@@ -104,13 +109,16 @@ TEST_F(Recording, AVideoFromAPhaseHasItsRateSizeAndASoundTrackAsLongAsThePicture
         EXPECT_EQ(probe(video, "v:0", "sample_aspect_ratio"), c.aspect);
         EXPECT_EQ(probe(video, "v:0", "pix_fmt"), c.pixels);
         // Counted by decoding: one picture per refresh from phase 3's first frame to the end.
-        std::string counted = command_output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                             "stream=nb_read_frames -of default=nw=1:nk=1 " + video.string());
+        std::string counted = command_output(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=nb_read_frames -of default=nw=1:nk=1 " +
+            video.string());
         double pictures = std::atof(counted.c_str());
         EXPECT_GT(pictures, 1.4 * 70.086) << counted;
         ASSERT_EQ(probe(video, "a:0", "codec_type"), "audio") << "a sound track in " << c.name;
         // The sound's length, decoded: 44,100 frames of 4 bytes a second.
-        std::string sound = command_output("ffmpeg -v error -i " + video.string() + " -map 0:a -f s16le -ac 2 -ar 44100 - | wc -c");
+        std::string sound = command_output("ffmpeg -v error -i " + video.string() +
+                                           " -map 0:a -f s16le -ac 2 -ar 44100 - | wc -c");
         EXPECT_NEAR(std::atof(sound.c_str()) / (44100 * 4), pictures / 70.086, 1 / 70.086) << c.name;
         // The track plays from the pre-roll on: the sound of phase 3 is music, not silence.
         std::string loudness = command_output("ffmpeg -v info -nostats -i " + video.string() +
@@ -149,9 +157,11 @@ TEST_F(Recording, LostOutputEndsTheRunWith74NamingTheFile) {
         {"MODE13_RECORD", (scratch / "silent").string() + "/", (scratch / "silent" / "sound.wav").string()},
         {"MODE13_RECORD", long_name, "MODE13_RECORD=" + long_name + " cannot be made as a folder (File name too long)"},
         {"MODE13_RECORD", (scratch / "full.mp4").string(), "cannot record " + (scratch / "full.mp4").string()},
-        {"MODE13_RECORD", (scratch / "no-folder" / "show.mp4").string(), "cannot record " + (scratch / "no-folder" / "show.mp4").string()},
+        {"MODE13_RECORD", (scratch / "no-folder" / "show.mp4").string(),
+         "cannot record " + (scratch / "no-folder" / "show.mp4").string()},
         {"MODE13_JOURNAL", (scratch / "full.journal").string(), "the journal " + (scratch / "full.journal").string()},
-        {"MODE13_CONTACT_SHEET", (scratch / "full.png").string(), "the contact sheet " + (scratch / "full.png").string()},
+        {"MODE13_CONTACT_SHEET", (scratch / "full.png").string(),
+         "the contact sheet " + (scratch / "full.png").string()},
     };
     for (const Case& c : cases) {
         ProgramResult result = run({{c.setting, c.value}, {"MODE13_INPUT", escape_at(400)}});
@@ -169,7 +179,8 @@ TEST_F(Recording, AStartPhaseGoesOnExactlyAsAFullRunFromThePhasesFirstFrame) {
     std::vector<LoggedFrame> full = read_frame_log(full_log);
     for (int phase : {2, 8, 15}) {
         fs::path log = scratch / ("from-" + std::to_string(phase) + ".txt");
-        ProgramResult result = run({{"MODE13_INPUT", script}, {"MODE13_FRAME_LOG", log.string()},
+        ProgramResult result = run({{"MODE13_INPUT", script},
+                                    {"MODE13_FRAME_LOG", log.string()},
                                     {"MODE13_START_PHASE", std::to_string(phase)}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         std::vector<LoggedFrame> part = read_frame_log(log);
@@ -192,8 +203,10 @@ TEST_F(Recording, AReplayOfALiveRunsJournalPresentsTheSameFrames) {
     fs::path script = scratch / "steer.txt";
     write_file(script, "120 pointer 40 50 0\n300 pointer 200 120 1\n330 pointer 200 120 0\n450 key 27\n");
     fs::path journal = scratch / "live.journal", live_log = scratch / "live.txt", replay_log = scratch / "replay.txt";
-    ProgramResult live = run({{"MODE13_CLOCK", "real"}, {"MODE13_INPUT", script.string()},
-                              {"MODE13_JOURNAL", journal.string()}, {"MODE13_FRAME_LOG", live_log.string()}});
+    ProgramResult live = run({{"MODE13_CLOCK", "real"},
+                              {"MODE13_INPUT", script.string()},
+                              {"MODE13_JOURNAL", journal.string()},
+                              {"MODE13_FRAME_LOG", live_log.string()}});
     ASSERT_EQ(live.exit_code, 0) << live.err;
     ProgramResult replay = run({{"MODE13_REPLAY", journal.string()}, {"MODE13_FRAME_LOG", replay_log.string()}});
     ASSERT_EQ(replay.exit_code, 0) << replay.err;
@@ -211,7 +224,8 @@ TEST_F(Recording, ADamagedOrForeignJournalIsRefused) {
     // A body with its checksum made right again, as an editor of the file would.
     auto resealed = [](std::string body) {
         char line[40];
-        std::snprintf(line, sizeof line, "xxh3 %016" PRIx64 "\n", static_cast<uint64_t>(XXH3_64bits(body.data(), body.size())));
+        std::snprintf(line, sizeof line, "xxh3 %016" PRIx64 "\n",
+                      static_cast<uint64_t>(XXH3_64bits(body.data(), body.size())));
         return body + line;
     };
     std::string body = good.substr(0, good.size() - 22);

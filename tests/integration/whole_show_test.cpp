@@ -15,10 +15,9 @@ constexpr int phase_count = 34;
 constexpr uint32_t open_ended = 0;
 // Each phase's mark in ticks after the time origin; open-ended phases end by their condition.
 constexpr uint32_t phase_mark[phase_count + 1] = {
-    0,     380,   736,   1082,  1438,  2466,  3850,  5910,  6260,  6600,  6940,  7290,
-    8673,  open_ended,    10050, 11167, open_ended,    12530, open_ended,    12671, 14161, 15540,
-    16908, 18265, 19670, open_ended,    23761, 25158, 26540, 27895, 29260, 30635, 32010, 32720,
-    open_ended,
+    0,     380,        736,   1082,  1438,       2466,  3850,       5910,  6260,  6600,  6940,       7290,
+    8673,  open_ended, 10050, 11167, open_ended, 12530, open_ended, 12671, 14161, 15540, 16908,      18265,
+    19670, open_ended, 23761, 25158, 26540,      27895, 29260,      30635, 32010, 32720, open_ended,
 };
 // Phase 1 begins once the pre-roll has waited this long after the time origin.
 constexpr uint32_t intro_wait_ticks = 20;
@@ -37,8 +36,7 @@ struct ShowRun {
     PhaseSpan span[phase_count + 1];
 };
 
-ShowRun run_show(const std::string& name, const std::string& input_script,
-                 const std::string& time_of_day = "") {
+ShowRun run_show(const std::string& name, const std::string& input_script, const std::string& time_of_day = "") {
     std::filesystem::path scratch = fresh_scratch_folder(name);
     std::vector<std::pair<std::string, std::string>> settings = {
         {"MODE13_FRAME_LOG", (scratch / "frames.log").string()},
@@ -112,8 +110,7 @@ void check_marks(const ShowRun& run) {
         else if (run.span[p - 1].present) due = run.span[p - 1].last;
         else continue;
         EXPECT_LE(int64_t(span.first) - due, slack_ticks) << "phase " << p << " began late";
-        EXPECT_GE(int64_t(span.first) - due, p == 1 ? -slack_ticks : 0)
-            << "phase " << p << " began early";
+        EXPECT_GE(int64_t(span.first) - due, p == 1 ? -slack_ticks : 0) << "phase " << p << " began early";
     }
 }
 
@@ -137,8 +134,8 @@ TEST(WholeShow, RunsEveryPhaseInOrderAtItsMarksFadesAndExitsCleanly) {
 }
 
 int frames_in_phase(const ShowRun& run, int phase) {
-    return int(std::count_if(run.frames.begin(), run.frames.end(),
-                             [&](const LoggedFrame& f) { return f.phase == phase; }));
+    return int(
+        std::count_if(run.frames.begin(), run.frames.end(), [&](const LoggedFrame& f) { return f.phase == phase; }));
 }
 
 // The open-ended phases end when their scenes have run their course: the row reveals after
@@ -223,9 +220,8 @@ TEST(WholeShow, EscapeFromTheScriptLeavesLaterPhasesFramelessAndExitsCleanly) {
             ASSERT_TRUE(full.span[c.last_phase].present);
         }
         // Escape in the middle of the phase, or, for the pre-roll, well before phase 1 begins.
-        uint32_t tick = c.last_phase == 0
-                            ? full.span[1].first - intro_wait_ticks - 40
-                            : (full.span[c.last_phase].first + full.span[c.last_phase].last) / 2;
+        uint32_t tick = c.last_phase == 0 ? full.span[1].first - intro_wait_ticks - 40
+                                          : (full.span[c.last_phase].first + full.span[c.last_phase].last) / 2;
         ShowRun run = run_show(std::string("escape-") + c.name, std::to_string(tick) + " key 27\n");
 
         EXPECT_EQ(run.result.exit_code, 0) << run.result.err;

@@ -113,7 +113,8 @@ TEST_P(PcxCorpusTest, MatchesTheIndependentReaderOrIsRefused) {
     if (!netpbm_present()) GTEST_SKIP() << "netpbm's pcxtoppm is not installed";
     std::filesystem::path telling = std::filesystem::path(testing::TempDir()) / ("kit2d_" + path.filename().string());
     std::vector<uint8_t> rewritten = with_telling_palette(file, info);
-    std::ofstream(telling, std::ios::binary).write(reinterpret_cast<const char*>(rewritten.data()), long(rewritten.size()));
+    std::ofstream(telling, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rewritten.data()), long(rewritten.size()));
     int width = 0, height = 0;
     std::vector<uint8_t> rgb = netpbm_pixels(telling, &width, &height);
     std::filesystem::remove(telling);
@@ -124,36 +125,34 @@ TEST_P(PcxCorpusTest, MatchesTheIndependentReaderOrIsRefused) {
         int k = indices[i];
         const uint8_t want[3] = {uint8_t(k), uint8_t(info.bits_per_pixel == 1 ? k : 255 - k),
                                  uint8_t(info.bits_per_pixel == 1 ? k : 7 * k)};
-        for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(rgb[i * 3 + c], want[c]) << "pixel " << i % width << "," << i / width;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(rgb[i * 3 + c], want[c]) << "pixel " << i % width << "," << i / width;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, PcxCorpusTest,
-    ::testing::Values(CorpusCase{"256-palette.pcx", true, "8 bits, rows padded to an even count"},
-                      CorpusCase{"ccbug_463951.pcx", true, "8 bits, filler before the palette"},
-                      CorpusCase{"odd_stride.pcx", true, "8 bits, odd bytes per line"},
-                      CorpusCase{"test-bpp8.pcx", true, "8 bits, odd width, one pad byte"},
-                      CorpusCase{"mono.pcx", true, "1 bit, three pad bytes per row"},
-                      CorpusCase{"pil184.pcx", true, "1 bit, window starting at (1, 1)"},
-                      CorpusCase{"test-bpp1.pcx", true, "1 bit, coloured header palette"},
-                      CorpusCase{"01r_00.pcx", false, "bytes per line below the width"},
-                      CorpusCase{"pcx_overrun.bin", false, "bytes per line below the width"},
-                      CorpusCase{"pcx_overrun2.bin", false, "two planes"},
-                      CorpusCase{"ossfuzz-4836216264589312.pcx", false, "encoding 32"},
-                      CorpusCase{"16color.pcx", false, "four planes"},
-                      CorpusCase{"p_4_planes.pcx", false, "four planes"},
-                      CorpusCase{"dice_rgba.pcx", false, "four planes"},
-                      CorpusCase{"24bit.pcx", false, "three planes"},
-                      CorpusCase{"test-bpp24.pcx", false, "three planes"},
-                      CorpusCase{"indexed4.pcx", false, "4 bits per pixel"},
-                      CorpusCase{"test-bpp4.pcx", false, "4 bits per pixel"}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Corpus, PcxCorpusTest,
+                         ::testing::Values(CorpusCase{"256-palette.pcx", true, "8 bits, rows padded to an even count"},
+                                           CorpusCase{"ccbug_463951.pcx", true, "8 bits, filler before the palette"},
+                                           CorpusCase{"odd_stride.pcx", true, "8 bits, odd bytes per line"},
+                                           CorpusCase{"test-bpp8.pcx", true, "8 bits, odd width, one pad byte"},
+                                           CorpusCase{"mono.pcx", true, "1 bit, three pad bytes per row"},
+                                           CorpusCase{"pil184.pcx", true, "1 bit, window starting at (1, 1)"},
+                                           CorpusCase{"test-bpp1.pcx", true, "1 bit, coloured header palette"},
+                                           CorpusCase{"01r_00.pcx", false, "bytes per line below the width"},
+                                           CorpusCase{"pcx_overrun.bin", false, "bytes per line below the width"},
+                                           CorpusCase{"pcx_overrun2.bin", false, "two planes"},
+                                           CorpusCase{"ossfuzz-4836216264589312.pcx", false, "encoding 32"},
+                                           CorpusCase{"16color.pcx", false, "four planes"},
+                                           CorpusCase{"p_4_planes.pcx", false, "four planes"},
+                                           CorpusCase{"dice_rgba.pcx", false, "four planes"},
+                                           CorpusCase{"24bit.pcx", false, "three planes"},
+                                           CorpusCase{"test-bpp24.pcx", false, "three planes"},
+                                           CorpusCase{"indexed4.pcx", false, "4 bits per pixel"},
+                                           CorpusCase{"test-bpp4.pcx", false, "4 bits per pixel"}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -41,8 +41,7 @@ std::vector<uint8_t> encode_pcx(int width, int height, int bits, int bytes_per_l
 
 // A 5 x 3 picture of 8 bits with rows padded to 6 bytes; the pad byte is 0xEE.
 std::vector<uint8_t> small_8bit() {
-    return encode_pcx(5, 3, 8, 6,
-                      {{1, 2, 3, 4, 5, 0xEE}, {200, 200, 200, 7, 8, 0xEE}, {9, 9, 9, 9, 9, 0xEE}});
+    return encode_pcx(5, 3, 8, 6, {{1, 2, 3, 4, 5, 0xEE}, {200, 200, 200, 7, 8, 0xEE}, {9, 9, 9, 9, 9, 0xEE}});
 }
 const uint8_t small_8bit_pixels[3][5] = {{1, 2, 3, 4, 5}, {200, 200, 200, 7, 8}, {9, 9, 9, 9, 9}};
 

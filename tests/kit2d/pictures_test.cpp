@@ -14,9 +14,9 @@ PictureImageHeader header_of(const std::vector<uint8_t>& image) {
 TEST(ImageSize, FollowsTheRowRule) {
     // 12 + height x (row bytes + 2), row bytes = width + parity rounded up to even.
     EXPECT_EQ(image_size(Rect{0, 0, 324, 200}), 65212);
-    EXPECT_EQ(image_size(Rect{1, 0, 4, 1}), 12 + 1 * (4 + 2));   // width 3, parity 1
-    EXPECT_EQ(image_size(Rect{2, 5, 5, 7}), 12 + 2 * (4 + 2));   // width 3, parity 0
-    EXPECT_EQ(image_size(Rect{7, 0, 7, 9}), 12 + 9 * (2 + 2));   // width 0, parity 1
+    EXPECT_EQ(image_size(Rect{1, 0, 4, 1}), 12 + 1 * (4 + 2));  // width 3, parity 1
+    EXPECT_EQ(image_size(Rect{2, 5, 5, 7}), 12 + 2 * (4 + 2));  // width 3, parity 0
+    EXPECT_EQ(image_size(Rect{7, 0, 7, 9}), 12 + 9 * (2 + 2));  // width 0, parity 1
 }
 
 TEST_F(KitTest, ReadingTheWideBackgroundFromTheScreenGivesZerosPastColumn320) {

@@ -16,8 +16,7 @@ namespace {
 using machine::kit2d::Canvas;
 
 // The reference sweep, on a copy of the current port's bitmap pixels.
-void reference_polyline(const std::vector<Point>& points, int pen_width, int pen_height,
-                        std::vector<uint8_t>& pixels) {
+void reference_polyline(const std::vector<Point>& points, int pen_width, int pen_height, std::vector<uint8_t>& pixels) {
     Canvas c;
     if (points.size() < 2 || !machine::kit2d::current_canvas(&c) || pen_width <= 0 || pen_height <= 0) return;
     std::vector<uint8_t> mask(pixels.size(), 0);
@@ -43,9 +42,9 @@ void reference_polyline(const std::vector<Point>& points, int pen_width, int pen
     for (size_t i = 0; i < pixels.size(); ++i) {
         if (!mask[i]) continue;
         switch (c.raster_op) {
-        case raster_complement: pixels[i] = uint8_t(255 - c.pen_colour); break;
-        case raster_invert: pixels[i] = uint8_t(255 - pixels[i]); break;
-        default: pixels[i] = c.pen_colour; break;
+            case raster_complement: pixels[i] = uint8_t(255 - c.pen_colour); break;
+            case raster_invert: pixels[i] = uint8_t(255 - pixels[i]); break;
+            default: pixels[i] = c.pen_colour; break;
         }
     }
 }
@@ -60,9 +59,8 @@ struct Drawing {
 
 std::string describe(const Drawing& d) {
     std::ostringstream text;
-    text << "pen " << d.pen_width << "x" << d.pen_height << " origin " << d.origin_x << "," << d.origin_y
-         << " clip " << d.clip.x0 << "," << d.clip.y0 << "," << d.clip.x1 << "," << d.clip.y1 << " op "
-         << d.raster_op << " points";
+    text << "pen " << d.pen_width << "x" << d.pen_height << " origin " << d.origin_x << "," << d.origin_y << " clip "
+         << d.clip.x0 << "," << d.clip.y0 << "," << d.clip.x1 << "," << d.clip.y1 << " op " << d.raster_op << " points";
     for (const Point& p : d.points) text << " " << p.x << "," << p.y;
     return text.str();
 }

@@ -7,8 +7,8 @@ namespace {
 
 // A filled rectangle as a polygon, so that the pen colour goes through the raster operation.
 void fill_box(int x0, int y0, int x1, int y1) {
-    Point corners[] = {{int16_t(x0), int16_t(y0)}, {int16_t(x1), int16_t(y0)}, {int16_t(x1), int16_t(y1)},
-                       {int16_t(x0), int16_t(y1)}};
+    Point corners[] = {
+        {int16_t(x0), int16_t(y0)}, {int16_t(x1), int16_t(y0)}, {int16_t(x1), int16_t(y1)}, {int16_t(x0), int16_t(y1)}};
     PolygonRecord record{0, 3, Rect{int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)}};
     fill_polygons(1, &record, corners);
 }

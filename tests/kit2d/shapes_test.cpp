@@ -62,9 +62,9 @@ TEST_F(KitTest, PolygonsOfFewerThanThreePointsOrMissingTheClipDrawNothing) {
     std::vector<uint8_t> before = screen_copy();
     Point points[] = {{10, 10}, {100, 10}, {100, 100}, {10, 100}};
     PolygonRecord records[] = {
-        {0, 1, Rect{0, 0, 320, 200}},          // two points
-        {0, 3, Rect{400, 0, 500, 100}},        // bounds beside the port
-        {2, 1, Rect{0, 0, 320, 200}},          // last before first
+        {0, 1, Rect{0, 0, 320, 200}},    // two points
+        {0, 3, Rect{400, 0, 500, 100}},  // bounds beside the port
+        {2, 1, Rect{0, 0, 320, 200}},    // last before first
     };
     set_pen_colour(3);
     fill_polygons(3, records, points);

@@ -15,7 +15,8 @@ void Kit3dTest::SetUp() {
     machine::rtl::reset();
     close_3d_kit();
     previous_directory_ = std::filesystem::current_path();
-    scratch_ = fresh_scratch_folder(std::string("kit3d-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch_ = fresh_scratch_folder(std::string("kit3d-") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(scratch_ / "inner");
     std::filesystem::current_path(scratch_ / "inner");
 }

@@ -38,7 +38,7 @@ Texture checked_texture() {
         for (int x = 0; x < 64; ++x) {
             bool check = ((x >> 3) ^ (y >> 3)) & 1;
             bool edge = (x & 7) == 0 || (y & 7) == 0;
-            picture.pixels[y * 64 + x] = uint8_t(edge ? ramp_colour(ramp_grey, 1)
+            picture.pixels[y * 64 + x] = uint8_t(edge    ? ramp_colour(ramp_grey, 1)
                                                  : check ? ramp_colour(ramp_gold, 8)
                                                          : ramp_colour(ramp_blue, 7));
         }
@@ -76,8 +76,8 @@ void paint_background(Camera camera) {
     uint8_t* picture = get_camera_picture(camera);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < camera_picture_pitch; ++x)
-            picture[y * camera_picture_pitch + x] =
-                uint8_t(((x + y) / 12) % 2 ? ramp_colour(ramp_teal, 3) : ramp_colour(ramp_violet, 2));
+            picture[y * camera_picture_pitch + x] = uint8_t(((x + y) / 12) % 2 ? ramp_colour(ramp_teal, 3)
+                                                                               : ramp_colour(ramp_violet, 2));
 }
 
 void render_picture_frame(const PictureScene& p) {

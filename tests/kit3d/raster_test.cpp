@@ -32,8 +32,8 @@ struct Buffers {
 };
 
 RasterVertex random_vertex(std::mt19937& random, float spread) {
-    std::uniform_real_distribution<float> x(-spread, 320 + spread), y(-spread, 200 + spread), d(0.1f, 30.0f),
-        uv(-3, 3), light(0, 70);
+    std::uniform_real_distribution<float> x(-spread, 320 + spread), y(-spread, 200 + spread), d(0.1f, 30.0f), uv(-3, 3),
+        light(0, 70);
     RasterVertex v;
     v.x = x(random);
     v.y = y(random);
@@ -72,7 +72,8 @@ TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
             RasterVertex v[3] = {random_vertex(random, spread), random_vertex(random, spread),
                                  random_vertex(random, spread)};
             if (k % 3 == 1) {  // small: within a few pixels of the first vertex
-                for (int i = 1; i < 3; ++i) v[i].x = v[0].x + (v[i].x - v[0].x) / 60, v[i].y = v[0].y + (v[i].y - v[0].y) / 80;
+                for (int i = 1; i < 3; ++i)
+                    v[i].x = v[0].x + (v[i].x - v[0].x) / 60, v[i].y = v[0].y + (v[i].y - v[0].y) / 80;
             } else if (k % 3 == 2) {  // a sliver along an edge
                 v[2].x = v[0].x + (v[1].x - v[0].x) * 0.5f + 0.7f;
                 v[2].y = v[0].y + (v[1].y - v[0].y) * 0.5f;
@@ -84,7 +85,8 @@ TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
             draw_triangle_reference(reference.target(), surface, v);
         }
         for (int i = 0; i < 320 * 200; ++i) {
-            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << "round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0)
+                << "round " << round << " pixel " << i % 320 << "," << i / 320;
             // The fast one's planes are floats through the snapped vertices: across a sliver their
             // slopes may be a thousandth off.
             ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i] + 1e-6f) << "round " << round;
@@ -124,7 +126,7 @@ TEST(Raster, FastAgreesWithReferenceOnColours) {
             draw_triangle_reference(reference.target(), surface, v);
             for (int i = 0; i < 320 * 200; ++i) {
                 drawn += reference.depth[i] > 0;
-                    differing += fast.picture[i] != reference.picture[i];
+                differing += fast.picture[i] != reference.picture[i];
             }
         }
         ASSERT_GT(drawn, 0);
@@ -166,7 +168,8 @@ TEST_P(RasterPaths, FastAgreesWithReference) {
     // Sliver rows use four texel colours, so that the colours the map gives for them are few.
     std::vector<uint8_t> texels(size_t(width) * height);
     for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = c.light == LightKind::sliver ? uint8_t(10 + 50 * ((i + i / width) % 4)) : uint8_t(1 + (i * 37) % 200);
+        texels[i] = c.light == LightKind::sliver ? uint8_t(10 + 50 * ((i + i / width) % 4))
+                                                 : uint8_t(1 + (i * 37) % 200);
     RasterSurface surface;
     if (width) surface.texels = texels.data(), surface.width = width, surface.height = height;
     else surface.colour = 77;
@@ -210,7 +213,7 @@ TEST_P(RasterPaths, FastAgreesWithReference) {
             p.v = height ? v_offset + (p.y - 100) * nearer / (3.0f * float(height)) : 0;
             p.light = c.light == LightKind::constant ? 20.5f
                       : c.light == LightKind::ramp   ? level(random)
-                                                 : float(light_levels) * float(i % 2) + 6 * unit(random);
+                                                     : float(light_levels) * float(i % 2) + 6 * unit(random);
         }
         Buffers fast, reference;
         RasterTarget fast_target = fast.target(), reference_target = reference.target();
@@ -226,7 +229,8 @@ TEST_P(RasterPaths, FastAgreesWithReference) {
         draw_triangle(fast_target, surface, v);
         draw_triangle_reference(reference_target, surface, v);
         for (int i = 0; i < 320 * 200; ++i) {
-            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0) << c << " round " << round << " pixel " << i % 320 << "," << i / 320;
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0)
+                << c << " round " << round << " pixel " << i % 320 << "," << i / 320;
             ASSERT_NEAR(fast.depth[i], reference.depth[i], 2e-3f * reference.depth[i]) << c << " round " << round;
             if (!(fast.depth[i] > 0)) continue;
             ++drawn;
@@ -258,7 +262,8 @@ double allowed_differing(TexelKind texture, DepthSpread depth, LightKind light) 
 
 std::vector<PathCase> path_cases() {
     std::vector<PathCase> cases;
-    for (TexelKind texture : {TexelKind::flat, TexelKind::square_64, TexelKind::square_128, TexelKind::non_square, TexelKind::any_size})
+    for (TexelKind texture :
+         {TexelKind::flat, TexelKind::square_64, TexelKind::square_128, TexelKind::non_square, TexelKind::any_size})
         for (DepthSpread depth : {DepthSpread::straight, DepthSpread::perspective})
             for (LightKind light : {LightKind::constant, LightKind::ramp, LightKind::sliver})
                 cases.push_back({texture, depth, light, allowed_differing(texture, depth, light)});
@@ -315,7 +320,8 @@ TEST(Raster, LongSliversWhoseFloatAreaCancelsAreDrawn) {
                                 {29298.707f, -27224.3516f, -29858.0215f, 27947.9688f, -12164.5566f, 11446.2236f}};
     for (const auto& sliver : slivers) {
         RasterVertex v[3];
-        for (int i = 0; i < 3; ++i) v[i].x = sliver[2 * i], v[i].y = sliver[2 * i + 1], v[i].inverse_depth = 0.5f, v[i].light = 20;
+        for (int i = 0; i < 3; ++i)
+            v[i].x = sliver[2 * i], v[i].y = sliver[2 * i + 1], v[i].inverse_depth = 0.5f, v[i].light = 20;
         Buffers fast, reference;
         RasterTarget fast_target = fast.target(), reference_target = reference.target();
         fast_target.clip_x0 = reference_target.clip_x0 = 0, fast_target.clip_y0 = reference_target.clip_y0 = 0;
@@ -400,7 +406,8 @@ TEST(Raster, SteepLightOnSliversReadsOnlyTheColourMap) {
         v[0].x = x, v[0].y = y;
         v[1].x = x + place(random), v[1].y = y + tilt(random);
         v[2].x = x + place(random) * 0.5f, v[2].y = y + 1.5f + tilt(random);
-        for (RasterVertex& vertex : v) vertex.inverse_depth = 0.5f, vertex.light = k % 2 ? light(random) : 70 * (&vertex - v) / 2.0f;
+        for (RasterVertex& vertex : v)
+            vertex.inverse_depth = 0.5f, vertex.light = k % 2 ? light(random) : 70 * (&vertex - v) / 2.0f;
         RasterSurface surface;
         surface.colour = uint8_t(1 + k % 209);
         draw_triangle(target, surface, v);

@@ -231,7 +231,8 @@ TEST_F(ShapeScriptTest, ProtoBombsAndClumpFloodsAreRefusedWithTheirReason) {
         EXPECT_NE(said.find("kit3d: refused \"bomb.rwx\": " + std::string(c.reason)), std::string::npos) << said;
     }
     // A script that instances a proto many times but does little stays well inside.
-    std::string many = "clumpbegin\nprotobegin tri\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nprotoend\n";
+    std::string many =
+        "clumpbegin\nprotobegin tri\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nprotoend\n";
     for (int i = 0; i < 1000; ++i) many += "protoinstance tri\n";
     Shape shape = shape_from_script(many + "clumpend\n");
     ASSERT_NE(shape, Shape::none);

@@ -6,9 +6,10 @@
 #include "settings/settings.h"
 
 namespace {
-const FixedReal flight[4][3] = {
-    {0, 0, 0}, {-fixed_one, 2 * fixed_one, -4 * fixed_one}, {-2 * fixed_one, -fixed_one, fixed_one},
-    {2 * fixed_one, 2 * fixed_one, 3 * fixed_one}};
+const FixedReal flight[4][3] = {{0, 0, 0},
+                                {-fixed_one, 2 * fixed_one, -4 * fixed_one},
+                                {-2 * fixed_one, -fixed_one, fixed_one},
+                                {2 * fixed_one, 2 * fixed_one, 3 * fixed_one}};
 }
 
 using SplineTest = Kit3dTest;

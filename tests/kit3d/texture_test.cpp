@@ -71,9 +71,7 @@ TEST_F(TextureTest, FrameRules) {
         EXPECT_EQ(get_texture_frame(t), 3) << refused;
     }
     // frame = (frame + step) mod count, for steps forward, back and past the count.
-    const struct {
-        int step, want;
-    } steps[] = {{1, 0}, {0, 0}, {3, 3}, {-1, 2}, {9, 3}, {-6, 1}};
+    const struct { int step, want; } steps[] = {{1, 0}, {0, 0}, {3, 3}, {-1, 2}, {9, 3}, {-6, 1}};
     for (const auto& s : steps) {
         set_texture_frame_step(t, s.step);
         advance_texture_frame(t);

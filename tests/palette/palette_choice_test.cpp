@@ -2,9 +2,7 @@
 #include "palette_fixture.h"
 
 namespace {
-const PaletteEntry* palette_of_choice(int choice) {
-    return choice == 6 ? render_palette : show_palettes[choice];
-}
+const PaletteEntry* palette_of_choice(int choice) { return choice == 6 ? render_palette : show_palettes[choice]; }
 }  // namespace
 
 class PaletteChoice : public PaletteEngineTest, public ::testing::WithParamInterface<int> {};
@@ -13,8 +11,7 @@ TEST_P(PaletteChoice, InstallCopiesTheChosenPaletteIntoTheWorkingPalette) {
     palette_choice = GetParam();
     Palette shown = displayed_colours();
     install_palette_choice();
-    for (int k = 0; k < 256; ++k)
-        EXPECT_TRUE(working_palette[k] == palette_of_choice(GetParam())[k]) << k;
+    for (int k = 0; k < 256; ++k) EXPECT_TRUE(working_palette[k] == palette_of_choice(GetParam())[k]) << k;
     EXPECT_EQ(displayed_colours(), shown);
 }
 

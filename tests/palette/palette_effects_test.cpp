@@ -16,19 +16,9 @@ struct EngineState {
 };
 
 EngineState snapshot() {
-    EngineState s{cycle_offset_fwd,
-                  cycle_offset_back,
-                  window_offset,
-                  fade_factor,
-                  fade_in_count,
-                  {},
-                  {},
-                  {},
-                  {},
-                  {},
-                  {},
-                  displayed_colours(),
-                  effect_done};
+    EngineState s{
+        cycle_offset_fwd,    cycle_offset_back, window_offset, fade_factor, fade_in_count, {}, {}, {}, {}, {}, {},
+        displayed_colours(), effect_done};
     std::memcpy(s.bands.data(), band_phase, sizeof band_phase);
     std::memcpy(s.working.data(), working_palette, sizeof working_palette);
     std::memcpy(s.output.data(), output_palette, sizeof output_palette);
@@ -39,15 +29,12 @@ EngineState snapshot() {
 }
 
 bool same(const EngineState& a, const EngineState& b) {
-    return a.fwd == b.fwd && a.back == b.back && a.window == b.window && a.fade == b.fade &&
-           a.count == b.count && a.bands == b.bands && a.working == b.working &&
-           a.output == b.output && a.floor_a == b.floor_a && a.floor_b == b.floor_b &&
-           a.floor_c == b.floor_c && a.display == b.display && a.done == b.done;
+    return a.fwd == b.fwd && a.back == b.back && a.window == b.window && a.fade == b.fade && a.count == b.count &&
+           a.bands == b.bands && a.working == b.working && a.output == b.output && a.floor_a == b.floor_a &&
+           a.floor_b == b.floor_b && a.floor_c == b.floor_c && a.display == b.display && a.done == b.done;
 }
 
-uint16_t from_white(uint16_t c, int count) {
-    return uint16_t(0xFFFF - int(float(0xFFFF - c) * float(count) / 200.0f));
-}
+uint16_t from_white(uint16_t c, int count) { return uint16_t(0xFFFF - int(float(0xFFFF - c) * float(count) / 200.0f)); }
 
 // For each step, which of the six bands of the floor palette moved.
 std::array<int, 6> band_moves(PaletteEntry* floor, int effect, int steps) {
@@ -178,8 +165,7 @@ TEST_F(PaletteEngineTest, Effect5FirstStepUsesWindowOffset255) {
     for (int i = 1; i <= 46; ++i) EXPECT_TRUE(output_palette[i] == working_palette[i]) << i;
     Palette shown = displayed_colours();
     EXPECT_TRUE(shown[210] == as_displayed(working_palette[255]));
-    for (int c = 211; c <= 255; ++c)
-        EXPECT_TRUE(shown[c] == as_displayed(working_palette[c - 210])) << c;
+    for (int c = 211; c <= 255; ++c) EXPECT_TRUE(shown[c] == as_displayed(working_palette[c - 210])) << c;
     for (int c = 0; c < 210; ++c) EXPECT_TRUE(shown[c] == before[c]) << c;
     run(5);
     EXPECT_EQ(window_offset, 254.0f);

@@ -21,8 +21,7 @@ inline bool operator==(const PaletteEntry& a, const PaletteEntry& b) {
 
 // What a display colour shows of a written entry: the top 6 bits of each component.
 inline PaletteEntry as_displayed(const PaletteEntry& e) {
-    return PaletteEntry{uint16_t(e.red & 0xFC00), uint16_t(e.green & 0xFC00),
-                        uint16_t(e.blue & 0xFC00)};
+    return PaletteEntry{uint16_t(e.red & 0xFC00), uint16_t(e.green & 0xFC00), uint16_t(e.blue & 0xFC00)};
 }
 
 inline Palette displayed_colours() {

@@ -25,20 +25,17 @@ struct SceneCase {
 void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.name; }
 
 const SceneCase every_scene[] = {
-    {"intro_bars", intro_bars_frame, 0, true},
-    {"rotating_stars", rotating_stars_frame, 3, true},
-    {"wave_lines", wave_lines_frame, 3, true},
-    {"orbiting_discs", orbiting_discs_frame, 3, true},
+    {"intro_bars", intro_bars_frame, 0, true},      {"rotating_stars", rotating_stars_frame, 3, true},
+    {"wave_lines", wave_lines_frame, 3, true},      {"orbiting_discs", orbiting_discs_frame, 3, true},
     {"quadrant_pan", quadrant_pan_frame, 3, false},
 };
 
 // Every 2D scene's own state, to see that a frame left it alone.
 std::vector<double> scene_state() {
-    return {double(bar_pattern),     star_radius_even, star_radius_odd,     double(star_turn),
-            double(pulse_count),     pulse_step_even,  pulse_step_odd,      wave_amplitude,
-            wave_amplitude_step,     double(wave_step_count), double(wave_phase), double(wave_offset),
-            double(disc_angle),      disc_orbit_radius, double(pan_angle),  double(pan_x),
-            double(pan_y),           double(anim_frame), double(anim_falling)};
+    return {double(bar_pattern), star_radius_even,    star_radius_odd,    double(star_turn),   double(pulse_count),
+            pulse_step_even,     pulse_step_odd,      wave_amplitude,     wave_amplitude_step, double(wave_step_count),
+            double(wave_phase),  double(wave_offset), double(disc_angle), disc_orbit_radius,   double(pan_angle),
+            double(pan_x),       double(pan_y),       double(anim_frame), double(anim_falling)};
 }
 
 std::vector<uint8_t> dac_colours() {

@@ -42,8 +42,7 @@ Figure even_odd_polygon(std::vector<Vertex> points, double margin) {
     return [points = std::move(points), margin](int x, int y) {
         double cx = x + 0.5, cy = y + 0.5;
         for (size_t i = 0; i < points.size(); ++i)
-            if (distance_to_segment(points[i], points[(i + 1) % points.size()], cx, cy) < margin)
-                return Cover::unsure;
+            if (distance_to_segment(points[i], points[(i + 1) % points.size()], cx, cy) < margin) return Cover::unsure;
         return inside_even_odd(points, cx, cy) ? Cover::yes : Cover::no;
     };
 }

@@ -19,8 +19,8 @@ struct ScheduleRow {
     int centre;
 };
 constexpr ScheduleRow schedule[8] = {
-    {67, false, 25},  {111, false, 75}, {155, false, 125}, {199, false, 175},
-    {237, true, 40},  {278, true, 120}, {321, true, 200},  {365, true, 280},
+    {67, false, 25}, {111, false, 75}, {155, false, 125}, {199, false, 175},
+    {237, true, 40}, {278, true, 120}, {321, true, 200},  {365, true, 280},
 };
 
 // The fill patterns, one byte per row from the top, bit 7 the leftmost pixel.
@@ -113,17 +113,17 @@ TEST_P(IntroBarsSchedule, DrawsTheRowsWhoseTickHasPassed) {
 // Each threshold with the tick before and after it; the sizes of the four sub-phases; the
 // patterns that show the anchoring and both plain colours; a count "below zero", which the
 // unsigned comparison sees as far past every threshold.
-INSTANTIATE_TEST_SUITE_P(
-    Thresholds, IntroBarsSchedule,
-    ::testing::Values(ScheduleCase{67, 5, 8, 1, 0}, ScheduleCase{68, 5, 8, 1, 1}, ScheduleCase{111, 10, 16, 1, 1},
-                      ScheduleCase{112, 10, 16, 1, 2}, ScheduleCase{155, 15, 24, 3, 2},
-                      ScheduleCase{156, 15, 24, 3, 3}, ScheduleCase{199, 20, 32, 1, 3},
-                      ScheduleCase{200, 20, 32, 1, 4}, ScheduleCase{237, 20, 32, 1, 4},
-                      ScheduleCase{238, 5, 8, 1, 5}, ScheduleCase{278, 20, 32, 24, 5},
-                      ScheduleCase{279, 20, 32, 28, 6}, ScheduleCase{321, 10, 16, 9, 6},
-                      ScheduleCase{322, 10, 16, 31, 7}, ScheduleCase{365, 20, 32, 1, 7},
-                      ScheduleCase{366, 20, 32, 1, 8}, ScheduleCase{366, 20, 32, 12, 8},
-                      ScheduleCase{366, 5, 8, 0, 8}, ScheduleCase{0xFFFFFFF0u, 20, 32, 1, 8}));
+INSTANTIATE_TEST_SUITE_P(Thresholds, IntroBarsSchedule,
+                         ::testing::Values(ScheduleCase{67, 5, 8, 1, 0}, ScheduleCase{68, 5, 8, 1, 1},
+                                           ScheduleCase{111, 10, 16, 1, 1}, ScheduleCase{112, 10, 16, 1, 2},
+                                           ScheduleCase{155, 15, 24, 3, 2}, ScheduleCase{156, 15, 24, 3, 3},
+                                           ScheduleCase{199, 20, 32, 1, 3}, ScheduleCase{200, 20, 32, 1, 4},
+                                           ScheduleCase{237, 20, 32, 1, 4}, ScheduleCase{238, 5, 8, 1, 5},
+                                           ScheduleCase{278, 20, 32, 24, 5}, ScheduleCase{279, 20, 32, 28, 6},
+                                           ScheduleCase{321, 10, 16, 9, 6}, ScheduleCase{322, 10, 16, 31, 7},
+                                           ScheduleCase{365, 20, 32, 1, 7}, ScheduleCase{366, 20, 32, 1, 8},
+                                           ScheduleCase{366, 20, 32, 12, 8}, ScheduleCase{366, 5, 8, 0, 8},
+                                           ScheduleCase{0xFFFFFFF0u, 20, 32, 1, 8}));
 
 TEST_F(IntroBars, LastSubPhaseColumnCoversEightToFiftyNineAndBarsEndAt319And199) {
     bar_half_height = 20;
@@ -171,8 +171,8 @@ TEST_F(IntroBars, PatternIsDrawnAfreshEveryFrame) {
 }
 
 struct IntroPictureCase {
-    int slot;                // background_slot
-    int shown_picture;       // which picture shows, or -1 for none
+    int slot;           // background_slot
+    int shown_picture;  // which picture shows, or -1 for none
 };
 
 void PrintTo(const IntroPictureCase& c, std::ostream* out) { *out << "background_slot " << c.slot; }

@@ -83,15 +83,13 @@ TEST_P(DiscPictures, SixOvalsInvertWithTheirPointReflections) {
 
 // At radius 100 and angle 0 the first square is (110, 150, 210, 250) and its mirror
 // (110, -50, 210, 50): both are clipped by the port. The radius is reset before it is used.
-INSTANTIATE_TEST_SUITE_P(Orbits, DiscPictures,
-                         ::testing::Values(DiscCase{"reset_to_100", -100.0f, 0, 100.0f},
-                                           DiscCase{"full_radius_turned", 105.0f, 45, 100.0f},
-                                           DiscCase{"overlapping", 50.0f, 37, 45.0f},
-                                           DiscCase{"through_the_centre", 10.0f, 300, 5.0f},
-                                           DiscCase{"other_side", -30.0f, 200, -35.0f},
-                                           DiscCase{"angle_360", 80.0f, 360, 75.0f},
-                                           DiscCase{"last_before_reset", -95.0f, 123, -100.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Orbits, DiscPictures,
+    ::testing::Values(DiscCase{"reset_to_100", -100.0f, 0, 100.0f}, DiscCase{"full_radius_turned", 105.0f, 45, 100.0f},
+                      DiscCase{"overlapping", 50.0f, 37, 45.0f}, DiscCase{"through_the_centre", 10.0f, 300, 5.0f},
+                      DiscCase{"other_side", -30.0f, 200, -35.0f}, DiscCase{"angle_360", 80.0f, 360, 75.0f},
+                      DiscCase{"last_before_reset", -95.0f, 123, -100.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrbitingDiscs, SquaresReachMinus50And250AndAreClipped) {
     disc_orbit_radius = -100.0f;

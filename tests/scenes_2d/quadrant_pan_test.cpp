@@ -46,8 +46,10 @@ protected:
     void SetUp() override {
         Scene2dTest::SetUp();
         for (int slot = 0; slot < 18; ++slot) {
-            animation_bank_a[slot] = hold_file(pcx_file(bank_a_size(slot).width, bank_a_size(slot).height, animation_pixels));
-            animation_bank_b[slot] = hold_file(pcx_file(bank_b_size(slot).width, bank_b_size(slot).height, animation_pixels));
+            animation_bank_a[slot] = hold_file(
+                pcx_file(bank_a_size(slot).width, bank_a_size(slot).height, animation_pixels));
+            animation_bank_b[slot] = hold_file(
+                pcx_file(bank_b_size(slot).width, bank_b_size(slot).height, animation_pixels));
         }
     }
 };
@@ -88,10 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     Views, PanViews,
     ::testing::Values(PanCase{"single_view", 1, 0, 40, 0, 50}, PanCase{"quadrants", 1, 1, 40, 0, 50},
                       PanCase{"quadrants_second_quarter", 1, 1, 125, 0, 135},
-                      PanCase{"quadrants_third_quarter", 1, 1, 200, 1, 190},
-                      PanCase{"backward_wrap", 1, 1, 5, 1, 355}, PanCase{"forward_wrap", 1, 1, 355, 0, 5},
-                      PanCase{"single_at_360", 1, 0, 350, 0, 360}, PanCase{"variant_2_single", 2, 0, 40, 0, 50},
-                      PanCase{"variant_2_quadrants", 2, 1, 300, 0, 310}),
+                      PanCase{"quadrants_third_quarter", 1, 1, 200, 1, 190}, PanCase{"backward_wrap", 1, 1, 5, 1, 355},
+                      PanCase{"forward_wrap", 1, 1, 355, 0, 5}, PanCase{"single_at_360", 1, 0, 350, 0, 360},
+                      PanCase{"variant_2_single", 2, 0, 40, 0, 50}, PanCase{"variant_2_quadrants", 2, 1, 300, 0, 310}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuadrantPan, Variant2ShowsOneRegionInBothModes) {

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StarCase{"decagons", 80.0f, 80.0f, 0, 160}, StarCase{"pointed", 30.0f, 95.0f, 17, 160},
                       StarCase{"grown", -80.0f, 100.0f, 71, 160}, StarCase{"half_grown", -40.0f, 50.0f, 36, 160},
                       StarCase{"reaching_down", 115.0f, 115.0f, 5, 160},
-                      StarCase{"reaching_up", -115.0f, 60.0f, 0, 160},
-                      StarCase{"far_outside", 300.0f, 180.0f, 44, 170}, StarCase{"pulse_target", 99.9f, 30.0f, 62, 150}),
+                      StarCase{"reaching_up", -115.0f, 60.0f, 0, 160}, StarCase{"far_outside", 300.0f, 180.0f, 44, 170},
+                      StarCase{"pulse_target", 99.9f, 30.0f, 62, 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TurnCase {
@@ -151,17 +151,16 @@ struct TurnCase {
 
 TEST_F(RotatingStars, TurnTruncatesTheSpinAndWraps) {
     const TurnCase cases[] = {
-        {183, 0, 10, 10},  // spin -2.875: no step
-        {137, 0, 10, 10},  // spin 2.875
-        {184, 0, 10, 9},   // spin -3.0: one step back
-        {136, 0, 10, 11},  // spin 3.0
-        {160, 0, 0, 0},
-        {16, 0, 70, 4},    // spin 18: six steps, 76 wraps to 4
-        {0, 0, 71, 5},     // spin 20: six steps
-        {319, 0, 3, 69},   // spin -19.875: six steps back
-        {184, 0, 0, 71},   // 0 - 1 wraps to 71
-        {136, 0, 71, 0},   // 71 + 1 wraps to 0
-        {183, 1, 10, 12},  // the first frame's spin 6.0 replaces the handler's
+        {183, 0, 10, 10},                  // spin -2.875: no step
+        {137, 0, 10, 10},                  // spin 2.875
+        {184, 0, 10, 9},                   // spin -3.0: one step back
+        {136, 0, 10, 11},                  // spin 3.0
+        {160, 0, 0, 0},   {16, 0, 70, 4},  // spin 18: six steps, 76 wraps to 4
+        {0, 0, 71, 5},                     // spin 20: six steps
+        {319, 0, 3, 69},                   // spin -19.875: six steps back
+        {184, 0, 0, 71},                   // 0 - 1 wraps to 71
+        {136, 0, 71, 0},                   // 71 + 1 wraps to 0
+        {183, 1, 10, 12},                  // the first frame's spin 6.0 replaces the handler's
     };
     for (const TurnCase& c : cases) {
         place_pointer(c.pointer_x);

@@ -41,8 +41,7 @@ uint8_t shown(int x, int y) { return machine::display::memory()[y * screen_width
             int want = expected.at(x, y);
             if (want == dont_care || want == shown(x, y)) continue;
             if (differing++ < 5)
-                first << " (" << x << ", " << y << ") shows " << int(shown(x, y)) << ", expected " << want
-                      << ";";
+                first << " (" << x << ", " << y << ") shows " << int(shown(x, y)) << ", expected " << want << ";";
         }
     }
     if (differing == 0) return ::testing::AssertionSuccess();

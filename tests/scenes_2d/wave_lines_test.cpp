@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WavePictures,
                          ::testing::Values(WaveCase{"full_amplitude", 25.0f, 0, 0},
                                            WaveCase{"flipped_at_phase_360", -25.0f, 360, 0},
                                            WaveCase{"crossing", -15.0f, 77, 48},
-                                           WaveCase{"drifted_far", 10.0f, 123, 96},
-                                           WaveCase{"small", 5.0f, 250, 20}),
+                                           WaveCase{"drifted_far", 10.0f, 123, 96}, WaveCase{"small", 5.0f, 250, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaveLines, LowestLineReachesPastTheBottomAndIsClipped) {
@@ -141,12 +140,12 @@ TEST_F(WaveLines, LowestLineReachesPastTheBottomAndIsClipped) {
     ASSERT_GE(175 + lowest + pen_height - 1, 205) << "the pen reaches about y = 208";
     // Under the lowest point the pen's rows down to the last row of the port are inverted.
     int k = int(std::max_element(heights.begin(), heights.end()) - heights.begin());
-    for (int y = 175 + lowest; y < 200; ++y)
-        EXPECT_EQ(shown(8 * k, y), inverted(background_value(8 * k, y))) << y;
+    for (int y = 175 + lowest; y < 200; ++y) EXPECT_EQ(shown(8 * k, y), inverted(background_value(8 * k, y))) << y;
 }
 
 TEST_F(WaveLines, AmplitudeSwingsAsATriangleWaveFromItsLoadValues) {
-    std::vector<float> expected = {20, 15, 10, 5, 0, -5, -10, -15, -20, -25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25, 20};
+    std::vector<float> expected = {20,  15,  10, 5, 0, -5, -10, -15, -20, -25, -20,
+                                   -15, -10, -5, 0, 5, 10, 15,  20,  25,  20};
     for (size_t frame = 0; frame < expected.size(); ++frame) {
         wave_lines_frame();
         ASSERT_EQ(wave_amplitude, expected[frame]) << "frame " << frame + 1;
@@ -187,15 +186,13 @@ struct TravelCase {
 
 TEST_F(WaveLines, PhaseTravelsByTheTruncatedSpinAndKeeps360) {
     const TravelCase cases[] = {
-        {80, 350, 360},   // spin 10: 360 is not wrapped
-        {80, 351, 1},     // 361 is
-        {240, 5, 355},    // spin -10
-        {240, 10, 0},
-        {0, 345, 5},      // spin 20
-        {319, 10, 351},   // spin -19.875 truncates to -19
-        {153, 100, 100},  // spin 0.875: the waves stand still
-        {167, 100, 100},
-        {152, 100, 101},  // spin 1.0
+        {80, 350, 360},                    // spin 10: 360 is not wrapped
+        {80, 351, 1},                      // 361 is
+        {240, 5, 355},                     // spin -10
+        {240, 10, 0},    {0, 345, 5},      // spin 20
+        {319, 10, 351},                    // spin -19.875 truncates to -19
+        {153, 100, 100},                   // spin 0.875: the waves stand still
+        {167, 100, 100}, {152, 100, 101},  // spin 1.0
     };
     for (const TravelCase& c : cases) {
         place_pointer(c.pointer_x);

@@ -142,7 +142,8 @@ TEST_P(Backdrop, AdvancesEveryThirdCallAndKeepsTheLastPictureForAFrameWithoutOne
                 }
             }
         // Marks: all on the first frame and on an advance, else the window the frame before left.
-        TileMarks want = frame == 1 || advance ? all_tiles() : tiles_touched(window[0], window[1], window[2], window[3]);
+        TileMarks want = frame == 1 || advance ? all_tiles()
+                                               : tiles_touched(window[0], window[1], window[2], window[3]);
         EXPECT_EQ(camera_marks(), want);
         if (advance) {
             int w[4] = {60, 15, 200, 170};

@@ -158,7 +158,8 @@ TEST_P(EveryScene, NoShapeOrTextureLeavesTheRestDrawn) {
     if (c.width > 0) {
         for (int r = c.y; r < c.y + c.rows; ++r)
             for (int col = c.x; col < c.x + c.width; ++col)
-                ASSERT_EQ(camera()[r * picture_pitch + col], background_pixel(background_slot, r, col)) << r << "," << col;
+                ASSERT_EQ(camera()[r * picture_pitch + col], background_pixel(background_slot, r, col))
+                    << r << "," << col;
     }
     std::vector<uint8_t> screen = display_pixels();
     if (c.frame == animated_texture_frame && animation_backdrop) {

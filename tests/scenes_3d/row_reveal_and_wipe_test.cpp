@@ -31,7 +31,8 @@ class RowReveal : public Scene3dTest, public ::testing::WithParamInterface<Revea
 std::set<int> changed_rows(const std::vector<uint8_t>& before, const uint8_t* after) {
     std::set<int> rows;
     for (int r = 0; r < picture_rows; ++r)
-        if (std::memcmp(before.data() + r * picture_pitch, after + r * picture_pitch, picture_pitch) != 0) rows.insert(r);
+        if (std::memcmp(before.data() + r * picture_pitch, after + r * picture_pitch, picture_pitch) != 0)
+            rows.insert(r);
     return rows;
 }
 
@@ -93,7 +94,8 @@ TEST_P(RowReveal, TwoRowsAFrameThenThePaletteTopThenDone) {
         if (marked && n <= 100) {
             std::vector<uint8_t> screen = display_pixels();
             for (int r : want_rows)
-                ASSERT_EQ(std::memcmp(screen.data() + r * picture_width, camera() + r * picture_pitch, picture_width), 0);
+                ASSERT_EQ(std::memcmp(screen.data() + r * picture_width, camera() + r * picture_pitch, picture_width),
+                          0);
         }
     }
     // Frame 55 loads colour 255 from entry 0, frame 100 colours 210..255 from entries 0..45:
@@ -177,7 +179,8 @@ TEST_F(Wipe, ClosesInFromBothSidesWhileTheRingsRecedeAndEndsOnTheSeventeenthFram
             }
         std::vector<uint8_t> screen = display_pixels();
         for (int r = 0; r < picture_rows; ++r)
-            ASSERT_EQ(std::memcmp(screen.data() + r * picture_width, camera() + r * picture_pitch, picture_width), 0) << r;
+            ASSERT_EQ(std::memcmp(screen.data() + r * picture_width, camera() + r * picture_pitch, picture_width), 0)
+                << r;
 
         // The rings at -(n / 10) whole units: -2 on the first frame, -32 on the 16th.
         const machine::kit3d::Mat& m = modelling_of(shape_table[0]);

@@ -156,7 +156,8 @@ void Scene3dTest::SetUp() {
     for (int k = 0; k < 6; ++k) {
         backdrops_[k].assign(header_bytes + picture_pitch * picture_rows, 0);
         for (int r = 0; r < picture_rows; ++r)
-            for (int c = 0; c < picture_pitch; ++c) backdrops_[k][header_bytes + r * picture_pitch + c] = backdrop_pixel(k, c);
+            for (int c = 0; c < picture_pitch; ++c)
+                backdrops_[k][header_bytes + r * picture_pitch + c] = backdrop_pixel(k, c);
         texture_backdrops[k] = backdrops_[k].data();
     }
     for (int k = 0; k < 256; ++k) {
@@ -249,7 +250,9 @@ std::vector<uint8_t> Scene3dTest::display_pixels() {
     return std::vector<uint8_t>(memory, memory + machine::display::width * machine::display::height);
 }
 
-const machine::kit3d::Mat& Scene3dTest::modelling_of(Shape shape) { return kit().shapes.get(int32_t(shape))->modelling; }
+const machine::kit3d::Mat& Scene3dTest::modelling_of(Shape shape) {
+    return kit().shapes.get(int32_t(shape))->modelling;
+}
 
 const machine::kit3d::Mat& Scene3dTest::joint_of(Shape shape) { return kit().shapes.get(int32_t(shape))->joint; }
 

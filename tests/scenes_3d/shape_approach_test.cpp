@@ -143,7 +143,8 @@ TEST_F(Approach, MarksTheWindowThePreviousFrameLeftAndNothingOnTheFirstFrame) {
     std::vector<uint8_t> screen = display_pixels();
     for (int r = 0; r < picture_rows; ++r)
         for (int col = 0; col < picture_width; ++col) {
-            uint8_t want = marks[r / 32][col / 32] ? camera()[r * picture_pitch + col] : screen_before[r * picture_width + col];
+            uint8_t want = marks[r / 32][col / 32] ? camera()[r * picture_pitch + col]
+                                                   : screen_before[r * picture_width + col];
             ASSERT_EQ(screen[r * picture_width + col], want) << r << "," << col;
         }
 }

@@ -82,10 +82,11 @@ TEST_P(FlyIn, OneStepAFrameUntilTheTranslationTruncatesToZero) {
     EXPECT_EQ(modelling_of(shape_table[c.slot]).m[2][3], 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, FlyIn,
-                         ::testing::Values(FlyInCase{"shape_over_background", shape_over_background_frame, &zoom_depth, 1},
-                                           FlyInCase{"reflective_shape", reflective_shape_frame, &zoom_depth_second, 4}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, FlyIn,
+    ::testing::Values(FlyInCase{"shape_over_background", shape_over_background_frame, &zoom_depth, 1},
+                      FlyInCase{"reflective_shape", reflective_shape_frame, &zoom_depth_second, 4}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 namespace {
 
@@ -207,29 +208,28 @@ TEST_P(Schedule, EveryRowThatHoldsIsAppliedInOrderSoTheLastWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, Schedule,
-    ::testing::Values(
-        ScheduleCase{"shape_before_first_mark", shape_frame, 1, 17645, timeline_effect, 0},
-        ScheduleCase{"shape_first_mark", shape_frame, 1, 17646, 10, 0},
-        ScheduleCase{"shape_up_to_second_mark", shape_frame, 1, 17810, 10, 0},
-        ScheduleCase{"shape_second_mark", shape_frame, 1, 17811, 8, 0},
-        ScheduleCase{"shape_third_mark", shape_frame, 1, 17985, 10, 0},
-        ScheduleCase{"shape_up_to_last_mark", shape_frame, 1, 18164, 10, 0},
-        ScheduleCase{"shape_last_mark", shape_frame, 1, 18165, 8, 0},
-        ScheduleCase{"shape_long_after", shape_frame, 1, 30000, 8, 0},
-        ScheduleCase{"shape_hits_off", shape_frame, 0, 18165, timeline_effect, 0},
-        ScheduleCase{"shape_ignores_reflective_marks", shape_frame, 1, 20900, 8, 0},
-        ScheduleCase{"reflective_before_first_mark", reflective_frame, 1, 19025, timeline_effect, 0},
-        ScheduleCase{"reflective_11", reflective_frame, 1, 19026, 11, 0},
-        ScheduleCase{"reflective_9", reflective_frame, 1, 19184, 9, 0},
-        ScheduleCase{"reflective_11_again", reflective_frame, 1, 19361, 11, 0},
-        ScheduleCase{"reflective_9_again", reflective_frame, 1, 19530, 9, 0},
-        ScheduleCase{"reflective_5", reflective_frame, 1, 19671, 5, 0},
-        ScheduleCase{"reflective_10", reflective_frame, 1, 20376, 10, 0},
-        ScheduleCase{"reflective_9_third", reflective_frame, 1, 20541, 9, 0},
-        ScheduleCase{"reflective_10_again", reflective_frame, 1, 20716, 10, 0},
-        ScheduleCase{"reflective_up_to_fade", reflective_frame, 1, 20886, 10, 0},
-        ScheduleCase{"reflective_fade", reflective_frame, 1, 20887, 9, 1},
-        ScheduleCase{"reflective_hits_off", reflective_frame, 0, 20887, timeline_effect, 0}),
+    ::testing::Values(ScheduleCase{"shape_before_first_mark", shape_frame, 1, 17645, timeline_effect, 0},
+                      ScheduleCase{"shape_first_mark", shape_frame, 1, 17646, 10, 0},
+                      ScheduleCase{"shape_up_to_second_mark", shape_frame, 1, 17810, 10, 0},
+                      ScheduleCase{"shape_second_mark", shape_frame, 1, 17811, 8, 0},
+                      ScheduleCase{"shape_third_mark", shape_frame, 1, 17985, 10, 0},
+                      ScheduleCase{"shape_up_to_last_mark", shape_frame, 1, 18164, 10, 0},
+                      ScheduleCase{"shape_last_mark", shape_frame, 1, 18165, 8, 0},
+                      ScheduleCase{"shape_long_after", shape_frame, 1, 30000, 8, 0},
+                      ScheduleCase{"shape_hits_off", shape_frame, 0, 18165, timeline_effect, 0},
+                      ScheduleCase{"shape_ignores_reflective_marks", shape_frame, 1, 20900, 8, 0},
+                      ScheduleCase{"reflective_before_first_mark", reflective_frame, 1, 19025, timeline_effect, 0},
+                      ScheduleCase{"reflective_11", reflective_frame, 1, 19026, 11, 0},
+                      ScheduleCase{"reflective_9", reflective_frame, 1, 19184, 9, 0},
+                      ScheduleCase{"reflective_11_again", reflective_frame, 1, 19361, 11, 0},
+                      ScheduleCase{"reflective_9_again", reflective_frame, 1, 19530, 9, 0},
+                      ScheduleCase{"reflective_5", reflective_frame, 1, 19671, 5, 0},
+                      ScheduleCase{"reflective_10", reflective_frame, 1, 20376, 10, 0},
+                      ScheduleCase{"reflective_9_third", reflective_frame, 1, 20541, 9, 0},
+                      ScheduleCase{"reflective_10_again", reflective_frame, 1, 20716, 10, 0},
+                      ScheduleCase{"reflective_up_to_fade", reflective_frame, 1, 20886, 10, 0},
+                      ScheduleCase{"reflective_fade", reflective_frame, 1, 20887, 9, 1},
+                      ScheduleCase{"reflective_hits_off", reflective_frame, 0, 20887, timeline_effect, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ShapeOverBackground, FadeFlagStaysSetOnceTheLastRowHasHeld) {
@@ -270,7 +270,8 @@ FixedReal coordinate(Shape shape, int vertex, int axis) {
 TEST_P(SceneMorph, FirstHundredAndFiftyNineVerticesMorphWhenEveryTargetIsComplete) {
     const MorphCase& c = GetParam();
     shape_table[1] = shape_from_script(line_of_vertices_script(c.vertices, 0.25f, 0.0f));
-    shape_table[2] = c.target_vertices < 0 ? Shape::none : shape_from_script(line_of_vertices_script(c.target_vertices, 0.5f, 1.0f));
+    shape_table[2] = c.target_vertices < 0 ? Shape::none
+                                           : shape_from_script(line_of_vertices_script(c.target_vertices, 0.5f, 1.0f));
     shape_table[3] = shape_from_script(line_of_vertices_script(std::max(c.target_vertices, c.vertices), 0.25f, -2.0f));
     morph_vertex_count = shape_vertex_count(shape_table[1]);
     ASSERT_EQ(morph_vertex_count, c.vertices);

@@ -184,8 +184,9 @@ class Reflection : public Scene3dTest, public ::testing::WithParamInterface<Refl
 TEST_P(Reflection, CoordinatesFollowTheTurnedNormals) {
     const ReflectionCase& c = GetParam();
     // One-sided, facing +z, so that every vertex normal is (0, 0, 1).
-    const std::string facing = "clumpbegin\nvertex -0.1 -0.1 0\nvertex 0.1 -0.1 0\nvertex 0.1 0.1 0\n"
-                               "vertex -0.1 0.1 0\nquad 1 2 3 4\nclumpend\n";
+    const std::string facing =
+        "clumpbegin\nvertex -0.1 -0.1 0\nvertex 0.1 -0.1 0\nvertex 0.1 0.1 0\n"
+        "vertex -0.1 0.1 0\nquad 1 2 3 4\nclumpend\n";
     for (int slot : {1, 2, 4}) {
         shape_table[slot] = shape_from_script(facing);
         add_shape_to_scene(world_scene, shape_table[slot]);

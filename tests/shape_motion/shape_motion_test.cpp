@@ -29,8 +29,7 @@ protected:
 TEST_F(ShapeMotion, StyleShapeProjectsAlongTheDominantNormalAxis) {
     // One vertex per rule: x dominant, y dominant, z dominant, x and y tied, all equal.
     std::vector<Vec3> positions(5, Vec3{0.5f, -0.25f, 0.75f});
-    std::vector<Vec3> normals = {
-        {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0.6f, -0.6f, 0.2f}, {0.5f, 0.5f, -0.5f}};
+    std::vector<Vec3> normals = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0.6f, -0.6f, 0.2f}, {0.5f, 0.5f, -0.5f}};
     Shape shape = make_shape(positions, normals);
     texture_table[2] = make_texture(1);
     style_shape(shape, 2);
@@ -66,13 +65,11 @@ TEST_F(ShapeMotion, MorphDeltasAreATenthOfEachLegTruncated) {
     for (int k = 0; k < 3; ++k)
         for (int v = 1; v <= 2; ++v)
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(morph_deltas[k][v][c],
-                          (position_of(target[k], v, c) - position_of(source[k], v, c)) / 10)
+                EXPECT_EQ(morph_deltas[k][v][c], (position_of(target[k], v, c) - position_of(source[k], v, c)) / 10)
                     << k << " " << v << " " << c;
     for (int v = 1; v <= 2; ++v) {
         EXPECT_EQ(morph_vertex_numbers[v], v);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(morph_positions[v][c], position_of(shape_table[1], v, c));
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(morph_positions[v][c], position_of(shape_table[1], v, c));
     }
 }
 
@@ -89,16 +86,13 @@ TEST_F(ShapeMotion, TheFirstLegTakesNineStepsAndEveryLaterLegTen) {
         morph_step_shape();
         legs.push_back(morph_leg);
         if (call == 9) {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(morph_positions[1][c], start[c] + 9 * morph_deltas[0][1][c]);
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(morph_positions[1][c], start[c] + 9 * morph_deltas[0][1][c]);
         }
         if (call == 10) {
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(morph_positions[1][c],
-                          start[c] + 9 * morph_deltas[0][1][c] + morph_deltas[1][1][c]);
+                EXPECT_EQ(morph_positions[1][c], start[c] + 9 * morph_deltas[0][1][c] + morph_deltas[1][1][c]);
         }
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(position_of(shape_table[1], 1, c), morph_positions[1][c]) << call;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(position_of(shape_table[1], 1, c), morph_positions[1][c]) << call;
     }
     for (int call = 1; call <= 40; ++call) {
         int want = call < 10 ? 0 : (call / 10) % 3;

@@ -77,11 +77,9 @@ TEST_P(SteerShape, TurnsByTheRatesOfThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointer, SteerShape,
-                         ::testing::Values(Steer{"centre", 160, 100, 1, 0, 0},
-                                           Steer{"right", 240, 100, 1, 0, 5},
+                         ::testing::Values(Steer{"centre", 160, 100, 1, 0, 0}, Steer{"right", 240, 100, 1, 0, 5},
                                            Steer{"right_reversed", 240, 100, -1, 0, -5},
-                                           Steer{"sign_zero", 240, 150, 0, 0, 0},
-                                           Steer{"below", 160, 140, 1, 5, 0},
+                                           Steer{"sign_zero", 240, 150, 0, 0, 0}, Steer{"below", 160, 140, 1, 5, 0},
                                            Steer{"up_left", 120, 60, 1, -5, -2.5}),
                          [](const auto& info) { return std::string(info.param.what); });
 

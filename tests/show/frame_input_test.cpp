@@ -29,8 +29,7 @@ protected:
 
 // Entry k of palette `tag` carries the tag in red and k in green, so a copy shows its origin.
 void tag_palette(PaletteEntry* palette, int tag) {
-    for (int k = 0; k < 256; ++k)
-        palette[k] = {static_cast<uint16_t>(tag << 10), static_cast<uint16_t>(k << 8), 0};
+    for (int k = 0; k < 256; ++k) palette[k] = {static_cast<uint16_t>(tag << 10), static_cast<uint16_t>(k << 8), 0};
 }
 
 struct SpeedCase {
@@ -66,9 +65,8 @@ TEST_F(FrameInput, ButtonOneStepsThePaletteChoiceAndWraps) {
     // The early handler wraps at 6, the shapes handler at 7; a value already past the bound
     // wraps as well.
     const WrapCase cases[] = {
-        {read_mouse_early, "early", 4, 5},   {read_mouse_early, "early", 5, 0},
-        {read_mouse_early, "early", 6, 0},   {read_mouse_early, "early", 9, 0},
-        {read_mouse_shapes, "shapes", 5, 6}, {read_mouse_shapes, "shapes", 6, 0},
+        {read_mouse_early, "early", 4, 5},   {read_mouse_early, "early", 5, 0},    {read_mouse_early, "early", 6, 0},
+        {read_mouse_early, "early", 9, 0},   {read_mouse_shapes, "shapes", 5, 6},  {read_mouse_shapes, "shapes", 6, 0},
         {read_mouse_shapes, "shapes", 7, 0}, {read_mouse_shapes, "shapes", 12, 0},
     };
     hold_buttons(1);
@@ -125,8 +123,8 @@ struct DebounceCase {
     void (*handler)();
     int32_t* toggled;
     uint32_t* accepted_ticks;
-    int32_t start;            // value before the first press
-    int32_t first, second;    // values after the first and the second accepted press
+    int32_t start;          // value before the first press
+    int32_t first, second;  // values after the first and the second accepted press
 };
 
 TEST_F(FrameInput, ButtonTwoIsAcceptedOnlyMoreThanTwentyTicksAfterTheLast) {

@@ -35,10 +35,11 @@ protected:
     // Brings the machine up afresh with these settings lines added ("NAME=value\n...").
     static void start(const std::string& extra_settings) {
         std::string error;
-        ASSERT_TRUE(machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n"
-                                                "MODE13_SOUND=off\nMODE13_DISC=" +
-                                                    test_disc() + "\n" + extra_settings,
-                                                &error))
+        ASSERT_TRUE(
+            machine::load_settings_from("MODE13_VIDEO=headless\nMODE13_CLOCK=virtual\n"
+                                        "MODE13_SOUND=off\nMODE13_DISC=" +
+                                            test_disc() + "\n" + extra_settings,
+                                        &error))
             << error;
         ASSERT_TRUE(machine::start_machine(&error)) << error;
         open_pointer_device({PointerKind::dos_driver, 0, 0});

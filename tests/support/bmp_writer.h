@@ -9,7 +9,7 @@
 // From rows of palette indices (top row first) and a palette of 8-bit red, green, blue
 // entries.
 inline std::string make_bmp8(int width, int height, const std::vector<uint8_t>& indices,
-                      const std::vector<std::array<uint8_t, 3>>& palette) {
+                             const std::vector<std::array<uint8_t, 3>>& palette) {
     int stride = (width + 3) & ~3;
     uint32_t offset = 14 + 40 + 4 * uint32_t(palette.size());
     uint32_t size = offset + uint32_t(stride * height);

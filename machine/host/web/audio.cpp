@@ -29,9 +29,8 @@ EM_JS(int, page_sound_start, (), {
     return page && page.soundStart() ? 1 : 0;
 });
 EM_JS(int, page_sound_queued_frames, (), { return globalThis.mode13page.soundQueued(); });
-EM_JS(void, page_sound_push, (const int16_t* samples, int frames), {
-    globalThis.mode13page.soundPush(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2));
-});
+EM_JS(void, page_sound_push, (const int16_t* samples, int frames),
+      { globalThis.mode13page.soundPush(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2)); });
 EM_JS(void, page_sound_stop, (), { globalThis.mode13page.soundStop(); });
 
 }  // namespace

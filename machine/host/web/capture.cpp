@@ -8,9 +8,7 @@ namespace machine::host {
 
 void capture_still() { std::fprintf(stderr, "mode13: Ctrl+F5 stills are not available in the web build\n"); }
 
-void toggle_capture_video() {
-    std::fprintf(stderr, "mode13: Ctrl+F7 videos are not available in the web build\n");
-}
+void toggle_capture_video() { std::fprintf(stderr, "mode13: Ctrl+F7 videos are not available in the web build\n"); }
 
 void stop_capture_video() {}
 

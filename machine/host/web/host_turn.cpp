@@ -26,14 +26,14 @@ steady::time_point last_turn{};
 // microseconds spent hidden.
 EM_ASYNC_JS(double, page_turn, (double milliseconds), {
     if (milliseconds > 0) {
-        await new Promise(done => setTimeout(done, milliseconds));
+        await new Promise(done = > setTimeout(done, milliseconds));
     } else {
         if (!globalThis.mode13Turns) {
             const channel = new MessageChannel();
-            globalThis.mode13Turns = {channel, waiting: []};
-            channel.port1.onmessage = () => globalThis.mode13Turns.waiting.shift()();
+            globalThis.mode13Turns = {channel, waiting : []};
+            channel.port1.onmessage = () = > globalThis.mode13Turns.waiting.shift()();
         }
-        await new Promise(done => {
+        await new Promise(done = > {
             globalThis.mode13Turns.waiting.push(done);
             globalThis.mode13Turns.channel.port2.postMessage(0);
         });
@@ -43,7 +43,7 @@ EM_ASYNC_JS(double, page_turn, (double milliseconds), {
     const from = performance.now();
     if (page) page.hiddenPause(true);
     while (document.hidden)
-        await new Promise(done => document.addEventListener('visibilitychange', done, {once: true}));
+        await new Promise(done = > document.addEventListener('visibilitychange', done, {once : true}));
     if (page) page.hiddenPause(false);
     return (performance.now() - from) * 1000;
 });

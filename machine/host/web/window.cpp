@@ -50,9 +50,8 @@ EM_JS(int, page_next_event, (double* values), {
 });
 // The picture, where the pointer is on it and the show's phase (the page shows them to whoever
 // watches or tests).
-EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase), {
-    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase);
-});
+EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase),
+      { globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase); });
 
 }  // namespace
 
