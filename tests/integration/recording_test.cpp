@@ -47,13 +47,6 @@ std::string probe(const fs::path& file, const char* stream, const char* field) {
     return text;
 }
 
-// The first frame's tick of each phase in a frame log.
-uint32_t first_tick_of_phase(const std::vector<LoggedFrame>& log, int phase) {
-    for (const LoggedFrame& f : log)
-        if (f.phase >= phase) return f.ticks;
-    return 0;
-}
-
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
