@@ -27,8 +27,11 @@ TEST(Check, ItsConditionIsEvaluatedOnlyWhenBuiltIn) {
 TEST(CheckDeathTest, AFailedCheckPrintsTheFileTheLineAndTheValuesThenAborts) {
     if (!checks_built_in) GTEST_SKIP() << skip_reason;
     int divisor = 0;
-    const int line = __LINE__ + 2;
+    // The check and the line it is expected to name, kept one above the other.
+    // clang-format off
     auto fail = [&] { MODE13_CHECK(divisor > 0, "divisor %d of the %s", divisor, "pacing"); };
+    const int line = __LINE__ - 1;
+    // clang-format on
     const std::string expected = "check_test\\.cpp:" + std::to_string(line) +
                                  ": check failed: divisor > 0: divisor 0 of the pacing";
     EXPECT_EXIT(fail(), testing::KilledBySignal(SIGABRT), expected);
