@@ -24,14 +24,27 @@ constexpr int chunk_frames = 1024;
 bool playing = false;
 int16_t chunk[chunk_frames * 2];
 
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, page_sound_start, (), {
     const page = globalThis.mode13page;
     return page && page.soundStart() ? 1 : 0;
 });
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, page_sound_queued_frames, (), { return globalThis.mode13page.soundQueued(); });
-EM_JS(void, page_sound_push, (const int16_t* samples, int frames),
-      { globalThis.mode13page.soundPush(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2)); });
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
+EM_JS(void, page_sound_push, (const int16_t* samples, int frames), {
+    globalThis.mode13page.soundPush(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2));
+});
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(void, page_sound_stop, (), { globalThis.mode13page.soundStop(); });
+// clang-format on
 
 }  // namespace
 

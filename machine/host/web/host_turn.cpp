@@ -24,16 +24,18 @@ steady::time_point last_turn{};
 // Waits on a timer (or, for 0, only lets queued events run, which a timer would delay by its
 // clamp of 4 ms); then, while the tab is hidden, on the page's becoming visible. Returns the
 // microseconds spent hidden.
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_ASYNC_JS(double, page_turn, (double milliseconds), {
     if (milliseconds > 0) {
-        await new Promise(done = > setTimeout(done, milliseconds));
+        await new Promise(done => setTimeout(done, milliseconds));
     } else {
         if (!globalThis.mode13Turns) {
             const channel = new MessageChannel();
-            globalThis.mode13Turns = {channel, waiting : []};
-            channel.port1.onmessage = () = > globalThis.mode13Turns.waiting.shift()();
+            globalThis.mode13Turns = {channel, waiting: []};
+            channel.port1.onmessage = () => globalThis.mode13Turns.waiting.shift()();
         }
-        await new Promise(done = > {
+        await new Promise(done => {
             globalThis.mode13Turns.waiting.push(done);
             globalThis.mode13Turns.channel.port2.postMessage(0);
         });
@@ -43,10 +45,11 @@ EM_ASYNC_JS(double, page_turn, (double milliseconds), {
     const from = performance.now();
     if (page) page.hiddenPause(true);
     while (document.hidden)
-        await new Promise(done = > document.addEventListener('visibilitychange', done, {once : true}));
+        await new Promise(done => document.addEventListener('visibilitychange', done, {once: true}));
     if (page) page.hiddenPause(false);
     return (performance.now() - from) * 1000;
 });
+// clang-format on
 
 uint64_t turn(double milliseconds) {
     top_up_page_sound();

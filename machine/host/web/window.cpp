@@ -34,13 +34,24 @@ uint32_t rgba[picture_pixels];
 // The kinds of the page's queued events, as page.js writes them.
 enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4, capture_key = 5 };
 
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, page_canvas_open, (), {
     const page = globalThis.mode13page;
     return page && page.canvasOpen() ? 1 : 0;
 });
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(void, page_canvas_close, (), { globalThis.mode13page.canvasClose(); });
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, page_is_fullscreen, (), { return globalThis.mode13page.isFullscreen() ? 1 : 0; });
+// clang-format on
 // The next queued event: its kind, with its values in values[0] and values[1].
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, page_next_event, (double* values), {
     const event = globalThis.mode13page.nextEvent();
     if (!event) return 0;
@@ -48,10 +59,15 @@ EM_JS(int, page_next_event, (double* values), {
     HEAPF64[(values >> 3) + 1] = event[2] || 0;
     return event[0];
 });
+// clang-format on
 // The picture, where the pointer is on it and the show's phase (the page shows them to whoever
 // watches or tests).
-EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase),
-      { globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase); });
+// JavaScript, which the C++ formatter would break:
+// clang-format off
+EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase), {
+    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase);
+});
+// clang-format on
 
 }  // namespace
 
