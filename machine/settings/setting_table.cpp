@@ -18,23 +18,8 @@ using namespace kinds;
 using Text = const std::string&;
 
 bool read_video(Text v, Settings& s, std::string*) {
-    if (v == "window") s.window = s.window_asked = true;
-    else if (v == "headless") s.window = false;
-    else return false;
-    return true;
-}
-
-bool read_aspect(Text v, Settings& s, std::string*) {
-    if (v == "4:3") s.aspect_4_3 = true;
-    else if (v == "square") s.aspect_4_3 = false;
-    else return false;
-    return true;
-}
-
-bool read_clock(Text v, Settings& s, std::string*) {
-    if (v == "real") s.virtual_clock = false;
-    else if (v == "virtual") s.virtual_clock = true;
-    else return false;
+    if (!read_either(v, "window", "headless", &s.window)) return false;
+    s.window_asked = s.window;
     return true;
 }
 
@@ -46,10 +31,8 @@ bool read_refresh(Text v, Settings& s, std::string*) {
     return true;
 }
 
-bool ends_with(Text text, const char* tail) {
-    size_t n = std::strlen(tail);
-    return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
-}
+// A name with the given ending and something before it.
+bool ends_with(Text text, const char* tail) { return text.size() > std::strlen(tail) && text.ends_with(tail); }
 
 bool read_record(Text v, Settings& s, std::string*) {
     if (v.back() != '/' && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
@@ -57,17 +40,11 @@ bool read_record(Text v, Settings& s, std::string*) {
     return true;
 }
 
-bool read_record_quality(Text v, Settings& s, std::string*) {
-    if (v == "standard") s.record_exact = false;
-    else if (v == "exact") s.record_exact = true;
-    else return false;
-    return true;
-}
-
+// 5x6 is 1600 x 1200 (scale 0, the default), 1 is the display's own 320 x 200.
 bool read_record_scale(Text v, Settings& s, std::string*) {
-    if (v == "5x6") s.record_scale = 0;
-    else if (v == "1") s.record_scale = 1;
-    else return false;
+    bool own_size = false;
+    if (!read_either(v, "1", "5x6", &own_size)) return false;
+    s.record_scale = own_size ? 1 : 0;
     return true;
 }
 
@@ -94,28 +71,14 @@ bool read_contact_sheet(Text v, Settings& s, std::string*) {
     return true;
 }
 
-// Every fault of the list must be known; the first unknown one is named.
 bool read_faults(Text v, Settings& s, std::string* refused) {
-    for (const std::string& fault : split_list(v)) {
-        if (is_known_fault(fault)) continue;
-        *refused = fault;
-        return false;
-    }
+    if (!read_known_items(v, is_known_fault, refused)) return false;
     s.faults = v;
     return true;
 }
 
-// Areas of MODE13_DEBUG: what each explains on standard error; "all" is every one. The first
-// unknown area is named.
 bool read_debug(Text v, Settings& s, std::string* refused) {
-    static const char* const known_areas[] = {"kit2d", "kit3d", "cdrom", "sound", "window", "all"};
-    for (const std::string& area : split_list(v)) {
-        bool known = false;
-        for (const char* k : known_areas) known = known || area == k;
-        if (known) continue;
-        *refused = area;
-        return false;
-    }
+    if (!read_known_items(v, is_known_debug_area, refused)) return false;
     s.debug = v;
     return true;
 }
@@ -134,15 +97,19 @@ const std::vector<SettingRow>& setting_table() {
          nullptr},
         {"MODE13_FULLSCREEN", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.fullscreen); },
          "on or off", "`off`", "start in full screen (`on`/`off`)", nullptr},
-        {"MODE13_ASPECT", read_aspect, "4:3 or square", "`4:3`",
-         "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`", nullptr},
+        {"MODE13_ASPECT",
+         [](Text v, Settings& s, std::string*) { return read_either(v, "4:3", "square", &s.aspect_4_3); },
+         "4:3 or square", "`4:3`", "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`",
+         nullptr},
         {"MODE13_REFRESH", read_refresh, "0, or 1 to 1000 Hz", "`70.086`",
          "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for "
          "measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show "
          "becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times "
          "longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)",
          nullptr},
-        {"MODE13_CLOCK", read_clock, "real or virtual", "`real` in a window, `virtual` headless",
+        {"MODE13_CLOCK",
+         [](Text v, Settings& s, std::string*) { return read_either(v, "virtual", "real", &s.virtual_clock); },
+         "real or virtual", "`real` in a window, `virtual` headless",
          "`virtual` time is advanced by the machine itself: runs are deterministic and never wait",
          [](Settings& s) { s.virtual_clock = !s.window; }},
         {"MODE13_FRAME_STEP", [](Text v, Settings& s, std::string*) { return read_whole(v, 1, 100, &s.frame_step); },
@@ -190,7 +157,9 @@ const std::vector<SettingRow>& setting_table() {
          "clock (below); or a folder ending in `/`: every presented frame as an indexed PNG (`frame-000001.png`, ...), "
          "and the sound the drive played as `sound.wav`, locked to the pictures with the virtual clock",
          nullptr},
-        {"MODE13_RECORD_QUALITY", read_record_quality, "standard or exact", "`standard`",
+        {"MODE13_RECORD_QUALITY",
+         [](Text v, Settings& s, std::string*) { return read_either(v, "exact", "standard", &s.record_exact); },
+         "standard or exact", "`standard`",
          "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless "
          "H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping",
          nullptr},

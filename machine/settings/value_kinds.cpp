@@ -99,6 +99,22 @@ bool read_drive_letters(const std::string& text, std::string* letters) {
     return true;
 }
 
+bool read_either(const std::string& text, const char* first, const char* second, bool* value) {
+    if (text == first) *value = true;
+    else if (text == second) *value = false;
+    else return false;
+    return true;
+}
+
+bool read_known_items(const std::string& text, bool (*known)(const std::string& item), std::string* refused) {
+    for (const std::string& item : split_list(text)) {
+        if (known(item)) continue;
+        *refused = item;
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> split_list(const std::string& text) {
     std::vector<std::string> items;
     std::string item;
@@ -124,6 +140,12 @@ bool is_known_fault(const std::string& fault) {
             return true;
         }
     }
+    return false;
+}
+
+bool is_known_debug_area(const std::string& area) {
+    for (const char* known : {"kit2d", "kit3d", "cdrom", "sound", "window", "all"})
+        if (area == known) return true;
     return false;
 }
 

@@ -22,10 +22,18 @@ bool read_cd_version(const std::string& text, int* version);
 // "D", "DE" or "D,E": distinct letters A to Z, kept upper case in their order.
 bool read_drive_letters(const std::string& text, std::string* letters);
 
+// One of two names: `first` gives true, `second` false.
+bool read_either(const std::string& text, const char* first, const char* second, bool* value);
+// A comma-separated list whose every item `known` accepts; else false, with *refused the
+// first item it does not.
+bool read_known_items(const std::string& text, bool (*known)(const std::string& item), std::string* refused);
+
 // The items of a comma-separated list, spaces around each trimmed, empty items dropped.
 std::vector<std::string> split_list(const std::string& text);
 // A fault the machine knows: a name, or a name and "=N" for those that take a value. The
 // README's list of faults names the same.
 bool is_known_fault(const std::string& fault);
+// An area of MODE13_DEBUG: what each explains on standard error; "all" is every one.
+bool is_known_debug_area(const std::string& area);
 
 }  // namespace machine::kinds
