@@ -11,6 +11,7 @@
 #include "devices/display.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "palette_engine_state.h"
 #include "show/show_state.h"
 
 using Palette = std::array<PaletteEntry, 256>;
@@ -43,12 +44,7 @@ class PaletteEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         machine::display::reset();
-        cycle_offset_fwd = 0.0f;
-        cycle_offset_back = 255.0f;
-        window_offset = 0.0f;
-        fade_factor = 1.0f;
-        fade_in_count = 0;
-        for (float& phase : band_phase) phase = 0.0f;
+        reset_palette_engine_state();
         palette_effect = 0;
         palette_choice = 0;
         phase_first_frame = 0;

@@ -10,6 +10,7 @@
 #include "devices/display.h"
 #include "display/palette_effects.h"
 #include "display/surfaces.h"
+#include "palette_engine_state.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/rtl_state.h"
@@ -50,12 +51,7 @@ void reset_show_state() {
     std::memset(morph_deltas, 0, sizeof morph_deltas);
     std::memset(morph_positions, 0, sizeof morph_positions);
 
-    cycle_offset_fwd = 0.0f;
-    cycle_offset_back = 255.0f;
-    window_offset = 0.0f;
-    fade_factor = 1.0f;
-    fade_in_count = 0;
-    for (float& phase : band_phase) phase = 0.0f;
+    reset_palette_engine_state();
 
     last_key = 0;
     steer_speed_x = steer_speed_y = 0.0f;
