@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) {
         std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
         render_picture_frame(scene);
-        const uint8_t* middle_row = get_camera_picture(scene.camera) + 100 * camera_picture_pitch;
-        for (int x = 0; x < 320; ++x) checksum += middle_row[x];
+        // Every pixel, so that a change of what the renderer draws shows.
+        const uint8_t* picture = get_camera_picture(scene.camera);
+        for (int k = 0; k < 200 * camera_picture_pitch; ++k) checksum = checksum * 31 + picture[k];
     }
     std::printf("%d frames of %d triangles, checksum %u\n", frames, triangles, checksum);
     close_3d_kit();
