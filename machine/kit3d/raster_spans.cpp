@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/check.h"
 #include "kit3d/colour_map.h"
@@ -38,6 +39,18 @@ struct Reciprocals {
     }
 };
 const Reciprocals reciprocals;
+
+// A colour map row's offset (row * 256, whatever lies in its low byte) with the texel in its
+// low byte. On a little-endian machine the texel is copied over that byte, which the compiler
+// makes one byte load into the register.
+inline uint64_t with_texel(uint64_t row_offset, uint8_t texel) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&row_offset, &texel, 1);
+        return row_offset;
+    } else {
+        return (row_offset & ~uint64_t(0xFF)) | texel;
+    }
+}
 
 // Pixels of a span that pass the depth test, the texture stepped straight along it. The level
 // is counted from the colour map's spare row below level 0, where it may stray, so that it
@@ -66,20 +79,36 @@ template <bool light_inside, class Texels>
                      ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) >= 0 &&
                      ((int64_t(level) + 65536 + int64_t(level_dx) * (n - 1)) >> 16) <= light_levels + 1,
                  "light level %d stepped by %d over %d pixels leaves the colour map", level, level_dx, n);
-    // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
-    // for free.
-    zb += n, out += n;
-    for (intptr_t i = -intptr_t(n); i < 0; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV)
+    auto pixel = [&](intptr_t i, float z, uint32_t level_above_spare, uint64_t UV) {
         if (z > zb[i]) {
             zb[i] = z;
-            out[i] = from_spare_row[((level_above_spare >> 16) << 8) + local.at(uint32_t(UV >> 32), uint32_t(UV))];
+            out[i] = from_spare_row[with_texel(level_above_spare >> 8, local.at(uint32_t(UV >> 32), uint32_t(UV)))];
         }
+    };
+    // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
+    // for free. Two pixels a turn, the second's level and texture a step on from the first's:
+    // the same wrapping sums, with half the adds; the depth is stepped pixel by pixel.
+    zb += n, out += n;
+    intptr_t i = -intptr_t(n);
+    if (n & 1) {
+        pixel(i, z, level_above_spare, UV);
+        ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV;
+    }
+    const uint32_t level_dx2 = 2 * uint32_t(level_dx);
+    const uint64_t dUV2 = 2 * dUV;
+    for (; i < 0; i += 2, level_above_spare += level_dx2, UV += dUV2) {
+        pixel(i, z, level_above_spare, UV);
+        z += dz;
+        pixel(i + 1, z, level_above_spare + uint32_t(level_dx), UV + dUV);
+        z += dz;
+    }
 }
 
 // One span of a triangle: its first pixel and count, depth, light level and the straight
 // texture coordinates (when the triangle has them) at the first pixel, and where it is drawn.
 struct Span {
-    int x, y, n;
+    int n;
+    float centre_x, centre_y;  // the first pixel's centre less the planes' origin
     float z;
     int32_t level;
     uint64_t texture;  // straight texture coordinates: across in the upper half, down in the lower
@@ -117,31 +146,36 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
+        // The sides stepped in locals, which a byte written to the picture cannot change.
+        CeilingStepper left = lefts.stepper, right = rights.stepper;
         const int switch_row = std::min(lefts.switch_row, rights.switch_row);
         for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
                  level_at_row += level_dy, texture_at_row += texture_dy) {
             // From the row where a side changes edge on, it follows its lower one.
             if (py == switch_row) [[unlikely]] {
+                lefts.stepper = left, rights.stepper = right;
                 lefts.switch_at(py);
                 rights.switch_at(py);
+                left = lefts.stepper, right = rights.stepper;
             }
-            int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
-            int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
-            lefts.stepper.next();
-            rights.stepper.next();
-            int first = int(lo), n = int(hi - lo);
+            const int64_t lo = std::max<int64_t>(column_first, left.value);
+            const int64_t hi = std::min<int64_t>(column_end, right.value);
+            left.next();
+            right.next();
+            const int first = int(lo), n = int(hi - lo);
             if (n <= 0) continue;
             MODE13_CHECK(
                 first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 && py < target.clip_y1,
                 "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py, target.clip_x0,
                 target.clip_y0, target.clip_x1, target.clip_y1);
             const uint32_t column = uint32_t(first - column_first);
-            float z = z_base + z_dx * (float(first) + centre_less_x0) + z_dy * row_less_y0;
+            const float centre_x = float(first) + centre_less_x0;
+            float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
             int32_t level = int32_t(level_at_row + column * level_dx);
             if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
             uint64_t texture = 0;
             if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
-            draw(Span{first, py, n, z, level, texture, depth + first, picture + first});
+            draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
         }
     }
 };
@@ -178,45 +212,73 @@ void walk_straight(TriangleWalk walk, const Texels& texels) {
     });
 }
 
+// Four floats or 32-bit integers side by side, in one register (a GCC and Clang extension):
+// the perspective walk takes depth, u/depth and v/depth (and the light, unused) together.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t Uint4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* from) {
+    Float4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// turns_16_16 of each lane, its clamp written as selects so that the four go together.
+inline Uint4 turns_16_16(Float4 u) {
+    const Float4 lowest = Float4{} - 1.9e9f, highest = Float4{} + 1.9e9f;
+    Float4 scaled = u * 65536.0f;
+    scaled = scaled > lowest ? scaled : lowest;  // NaN becomes -1.9e9
+    scaled = scaled < highest ? scaled : highest;
+    return Uint4(__builtin_convertvector(scaled, Int4));
+}
+
+// The per-pixel steps of a run of `run` pixels from 16.16 turns `first` to `last`, each
+// rounded through the reciprocal table.
+inline Uint4 run_steps(Uint4 first, Uint4 last, int run) {
+    const Float4 change = __builtin_convertvector(Int4(last - first), Float4);
+    return Uint4(__builtin_convertvector(change * reciprocals.of[run], Int4));
+}
+
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
-// in between.
+// in between. The planes are captured by value, so that they stay in registers across the
+// bytes written to the picture.
 template <bool light_inside, class Texels>
 void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const TriangleSetup& s = walk.s;
-    const float dz = s.ddx[0], x0 = s.x0, y0 = s.y0;
-    const float u_base = s.base[1], u_dx = s.ddx[1], u_dy = s.ddy[1];
-    const float v_base = s.base[2], v_dx = s.ddx[2], v_dy = s.ddy[2];
+    const float dz = s.ddx[0];
+    // Lanes: 1/depth, u/depth, v/depth, light.
+    const Float4 base = load4(s.base), ddx = load4(s.ddx), ddy = load4(s.ddy);
     const uint8_t* cmap = walk.target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span<false, light_inside>([&](const Span& span) {
+    const Texels local = texels;
+    walk.for_each_span<false, light_inside>([=](const Span& span) {
         // A span hidden behind what is drawn needs no texture coordinates either.
         if (hidden(span.depth, span.n, span.z, dz)) return;
-        const float fx = span.x + 0.5f - x0, fy = span.y + 0.5f - y0;
-        float uo = u_base + u_dx * fx + u_dy * fy, vo = v_base + v_dx * fx + v_dy * fy;
-        float zr = span.z;
-        float rz = 1.0f / zr;
-        float u = uo * rz, v = vo * rz;
+        // The planes at the span's first pixel, as each is taken alone: its depth is span.z.
+        // After each run the depth lane holds the run's end, held above 0 as the divide needs.
+        Float4 planes = base + ddx * span.centre_x + ddy * span.centre_y;
+        // 16.16 turns at the run's first pixel (lanes 1 and 2): the previous run's last, once
+        // the first is done.
+        Uint4 turns = turns_16_16(planes * (1.0f / planes[0]));
         int32_t level = span.level;
-        for (int i = 0; i < span.n;) {
-            int run = std::min(span.n - i, span_run);
+        for (int i = 0;;) {
+            const int run = std::min(span.n - i, span_run);
             MODE13_CHECK(run > 0 && run <= span_run, "run of %d pixels", run);
             // The true texture coordinates at the end of the run; linear in between.
-            float zn = std::max(zr + dz * run, 1e-9f);
-            rz = 1.0f / zn;
-            float un = (uo + u_dx * run) * rz, vn = (vo + v_dx * run) * rz;
-            uint32_t U = turns_16_16(u), V = turns_16_16(v);
-            uint32_t dU = uint32_t(int32_t(float(int32_t(turns_16_16(un) - U)) * reciprocals.of[run]));
-            uint32_t dV = uint32_t(int32_t(float(int32_t(turns_16_16(vn) - V)) * reciprocals.of[run]));
+            Float4 planes_end = planes + ddx * float(run);
+            planes_end[0] = std::max(planes_end[0], 1e-9f);
+            const Uint4 turns_end = turns_16_16(planes_end * (1.0f / planes_end[0]));
+            const Uint4 steps = run_steps(turns, turns_end, run);
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run<light_inside>(texels, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level,
-                                   level_dx, packed(texels, U << 16, V << 16), packed(texels, dU << 16, dV << 16));
+            draw_run<light_inside>(local, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level,
+                                   level_dx, packed(local, turns[1] << 16, turns[2] << 16),
+                                   packed(local, steps[1] << 16, steps[2] << 16));
             i += run;
+            if (i >= span.n) return;
             level += level_dx * run;
-            zr = zn;
-            uo += u_dx * run;
-            vo += v_dx * run;
-            u = un;
-            v = vn;
+            planes = planes_end;
+            turns = turns_end;
         }
     });
 }
