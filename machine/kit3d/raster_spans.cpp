@@ -240,6 +240,29 @@ inline Uint4 run_steps(Uint4 first, Uint4 last, int run) {
     return Uint4(__builtin_convertvector(change * reciprocals.of[run], Int4));
 }
 
+// How far a texel kind's down() shifts its turns: down(t) is t >> down_shift(texels).
+template <class Shifts>
+int down_shift(const PowerOfTwoTexels<Shifts>& texels) {
+    return texels.shifts.down_shift;
+}
+inline int down_shift(const AnySizeTexels&) { return 0; }
+
+// A run's texture coordinates as packed() gives them, at its first pixel and per pixel.
+struct RunTexture {
+    uint64_t start, step;
+};
+
+// From 16.16 turns and steps (lanes 1 and 2: across, down), in the texel kind's units, the
+// four taken together: in 0.32 turns, down's shifted, then each across above its down.
+template <class Texels>
+RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
+    const Uint4 fractions = __builtin_shufflevector(turns, steps, 1, 2, 5, 6) << 16;
+    const Uint4 down = fractions >> down_shift(texels);
+    typedef uint64_t Uint2 __attribute__((vector_size(16)));
+    const Uint2 both = Uint2(__builtin_shufflevector(down, fractions, 1, 4, 3, 6));
+    return {both[0], both[1]};
+}
+
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
 // in between. The planes are captured by value, so that they stay in registers across the
 // bytes written to the picture.
@@ -253,11 +276,13 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const int32_t level_dx = int32_t(walk.light.dx);
     const Texels local = texels;
     walk.for_each_span<false, light_inside>([=](const Span& span) {
-        // A span hidden behind what is drawn needs no texture coordinates either.
-        if (hidden(span.depth, span.n, span.z, dz)) return;
-        // The planes at the span's first pixel, as each is taken alone: its depth is span.z.
-        // After each run the depth lane holds the run's end, held above 0 as the divide needs.
+        // The planes at the span's first pixel, its depth as span.z is worked out (which this
+        // takes the place of). After each run the depth lane holds the run's end, held above 0
+        // as the divide needs.
         Float4 planes = base + ddx * span.centre_x + ddy * span.centre_y;
+        const float z = planes[0];
+        // A span hidden behind what is drawn needs no texture coordinates either.
+        if (hidden(span.depth, span.n, z, dz)) return;
         // 16.16 turns at the run's first pixel (lanes 1 and 2): the previous run's last, once
         // the first is done.
         Uint4 turns = turns_16_16(planes * (1.0f / planes[0]));
@@ -270,10 +295,10 @@ void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
             planes_end[0] = std::max(planes_end[0], 1e-9f);
             const Uint4 turns_end = turns_16_16(planes_end * (1.0f / planes_end[0]));
             const Uint4 steps = run_steps(turns, turns_end, run);
+            const RunTexture texture = run_texture(local, turns, steps);
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run<light_inside>(local, cmap, span.depth + i, span.picture + i, run, span.z + dz * i, dz, level,
-                                   level_dx, packed(local, turns[1] << 16, turns[2] << 16),
-                                   packed(local, steps[1] << 16, steps[2] << 16));
+            draw_run<light_inside>(local, cmap, span.depth + i, span.picture + i, run, z + dz * float(i), dz, level,
+                                   level_dx, texture.start, texture.step);
             i += run;
             if (i >= span.n) return;
             level += level_dx * run;
