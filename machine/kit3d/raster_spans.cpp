@@ -125,14 +125,21 @@ struct TriangleWalk {
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
 
+    // Each row's span between the sides, for a batch of rows: its first column and count.
+    static constexpr int batch_rows = 64;
+    struct SpanColumns {
+        int first[batch_rows], count[batch_rows];
+    };
+
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
-    // be any byte they read.
+    // be any byte they read. The sides are walked a batch of rows ahead, on their own, so that
+    // their steppers and what the spans' drawing holds need not share the registers.
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
-        const int column_first = s.column_first, column_end = s.column_last + 1;
+        const int column_first = s.column_first;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
         // Pixel centres less the planes' origin, which lies on the 1/16 pixel grid: exact in a
         // float however they are summed, so that a row's is stepped and a span's is one add.
@@ -146,37 +153,59 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
-        // The sides stepped in locals, which a byte written to the picture cannot change.
-        CeilingStepper left = lefts.stepper, right = rights.stepper;
-        const int switch_row = std::min(lefts.switch_row, rights.switch_row);
-        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
-                 level_at_row += level_dy, texture_at_row += texture_dy) {
-            // From the row where a side changes edge on, it follows its lower one.
-            if (py == switch_row) [[unlikely]] {
-                lefts.stepper = left, rights.stepper = right;
-                lefts.switch_at(py);
-                rights.switch_at(py);
-                left = lefts.stepper, right = rights.stepper;
+        SpanColumns spans;
+        for (int batch_first = row_first; batch_first <= row_last; batch_first += batch_rows) {
+            const int rows = std::min(row_last - batch_first + 1, batch_rows);
+            walk_sides(lefts, rights, s.column_first, s.column_last + 1, batch_first, rows, spans);
+            for (int k = 0; k < rows; ++k, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
+                     level_at_row += level_dy, texture_at_row += texture_dy) {
+                const int first = spans.first[k], n = spans.count[k];
+                if (n <= 0) continue;
+                MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
+                                 batch_first + k >= target.clip_y0 && batch_first + k < target.clip_y1,
+                             "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
+                             batch_first + k, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+                const uint32_t column = uint32_t(first - column_first);
+                const float centre_x = float(first) + centre_less_x0;
+                float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
+                int32_t level = int32_t(level_at_row + column * level_dx);
+                if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+                uint64_t texture = 0;
+                if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
+                draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
             }
-            const int64_t lo = std::max<int64_t>(column_first, left.value);
-            const int64_t hi = std::min<int64_t>(column_end, right.value);
-            left.next();
-            right.next();
-            const int first = int(lo), n = int(hi - lo);
-            if (n <= 0) continue;
-            MODE13_CHECK(
-                first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 && py < target.clip_y1,
-                "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py, target.clip_x0,
-                target.clip_y0, target.clip_x1, target.clip_y1);
-            const uint32_t column = uint32_t(first - column_first);
-            const float centre_x = float(first) + centre_less_x0;
-            float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
-            int32_t level = int32_t(level_at_row + column * level_dx);
-            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
-            uint64_t texture = 0;
-            if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
-            draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
         }
+    }
+
+    // The spans of `rows` rows from `from` on, between columns column_first and column_end,
+    // into `spans`, the sides stepped on. Not inlined: on its own the sides' steppers have
+    // the registers to themselves.
+    [[gnu::noinline]] static void walk_sides(SideWalker& lefts, SideWalker& rights, int column_first, int column_end,
+                                             int from, int rows, SpanColumns& spans) {
+        CeilingStepper left = lefts.stepper, right = rights.stepper;
+        auto step_rows = [&](int k, int end) {
+            for (; k < end; ++k) {
+                const int64_t lo = std::max<int64_t>(column_first, left.value);
+                const int64_t hi = std::min<int64_t>(column_end, right.value);
+                left.next();
+                right.next();
+                spans.first[k] = int(lo);
+                spans.count[k] = int(hi - lo);
+            }
+        };
+        // From the row where a side changes edge on, it follows its lower one.
+        const int switch_row = std::min(lefts.switch_row, rights.switch_row);
+        if (switch_row >= from && switch_row < from + rows) {
+            step_rows(0, switch_row - from);
+            lefts.stepper = left, rights.stepper = right;
+            lefts.switch_at(switch_row);
+            rights.switch_at(switch_row);
+            left = lefts.stepper, right = rights.stepper;
+            step_rows(switch_row - from, rows);
+        } else {
+            step_rows(0, rows);
+        }
+        lefts.stepper = left, rights.stepper = right;
     }
 };
 
