@@ -86,22 +86,10 @@ template <bool light_inside, class Texels>
         }
     };
     // Counted up from -n to 0 from the run's end: one index for both buffers, and its end test
-    // for free. Two pixels a turn, the second's level and texture a step on from the first's:
-    // the same wrapping sums, with half the adds; the depth is stepped pixel by pixel.
+    // for free.
     zb += n, out += n;
     intptr_t i = -intptr_t(n);
-    if (n & 1) {
-        pixel(i, z, level_above_spare, UV);
-        ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV;
-    }
-    const uint32_t level_dx2 = 2 * uint32_t(level_dx);
-    const uint64_t dUV2 = 2 * dUV;
-    for (; i < 0; i += 2, level_above_spare += level_dx2, UV += dUV2) {
-        pixel(i, z, level_above_spare, UV);
-        z += dz;
-        pixel(i + 1, z, level_above_spare + uint32_t(level_dx), UV + dUV);
-        z += dz;
-    }
+    for (; i < 0; ++i, z += dz, level_above_spare += uint32_t(level_dx), UV += dUV) pixel(i, z, level_above_spare, UV);
 }
 
 // One span of a triangle: its first pixel and count, depth, light level and the straight
@@ -125,21 +113,14 @@ struct TriangleWalk {
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
 
-    // Each row's span between the sides, for a batch of rows: its first column and count.
-    static constexpr int batch_rows = 64;
-    struct SpanColumns {
-        int first[batch_rows], count[batch_rows];
-    };
-
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
-    // be any byte they read. The sides are walked a batch of rows ahead, on their own, so that
-    // their steppers and what the spans' drawing holds need not share the registers.
+    // be any byte they read.
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
-        const int column_first = s.column_first;
+        const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
         // Pixel centres less the planes' origin, which lies on the 1/16 pixel grid: exact in a
         // float however they are summed, so that a row's is stepped and a span's is one add.
@@ -153,59 +134,33 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* picture = target.picture + row_first * pitch;
         float* depth = target.depth + row_first * depth_pitch;
-        SpanColumns spans;
-        for (int batch_first = row_first; batch_first <= row_last; batch_first += batch_rows) {
-            const int rows = std::min(row_last - batch_first + 1, batch_rows);
-            walk_sides(lefts, rights, s.column_first, s.column_last + 1, batch_first, rows, spans);
-            for (int k = 0; k < rows; ++k, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
-                     level_at_row += level_dy, texture_at_row += texture_dy) {
-                const int first = spans.first[k], n = spans.count[k];
-                if (n <= 0) continue;
-                MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
-                                 batch_first + k >= target.clip_y0 && batch_first + k < target.clip_y1,
-                             "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
-                             batch_first + k, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
-                const uint32_t column = uint32_t(first - column_first);
-                const float centre_x = float(first) + centre_less_x0;
-                float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
-                int32_t level = int32_t(level_at_row + column * level_dx);
-                if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
-                uint64_t texture = 0;
-                if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
-                draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
-            }
-        }
-    }
-
-    // The spans of `rows` rows from `from` on, between columns column_first and column_end,
-    // into `spans`, the sides stepped on. Not inlined: on its own the sides' steppers have
-    // the registers to themselves.
-    [[gnu::noinline]] static void walk_sides(SideWalker& lefts, SideWalker& rights, int column_first, int column_end,
-                                             int from, int rows, SpanColumns& spans) {
-        CeilingStepper left = lefts.stepper, right = rights.stepper;
-        auto step_rows = [&](int k, int end) {
-            for (; k < end; ++k) {
-                const int64_t lo = std::max<int64_t>(column_first, left.value);
-                const int64_t hi = std::min<int64_t>(column_end, right.value);
-                left.next();
-                right.next();
-                spans.first[k] = int(lo);
-                spans.count[k] = int(hi - lo);
-            }
-        };
-        // From the row where a side changes edge on, it follows its lower one.
         const int switch_row = std::min(lefts.switch_row, rights.switch_row);
-        if (switch_row >= from && switch_row < from + rows) {
-            step_rows(0, switch_row - from);
-            lefts.stepper = left, rights.stepper = right;
-            lefts.switch_at(switch_row);
-            rights.switch_at(switch_row);
-            left = lefts.stepper, right = rights.stepper;
-            step_rows(switch_row - from, rows);
-        } else {
-            step_rows(0, rows);
+        for (int py = row_first; py <= row_last; ++py, picture += pitch, depth += depth_pitch, row_less_y0 += 1,
+                 level_at_row += level_dy, texture_at_row += texture_dy) {
+            // From the row where a side changes edge on, it follows its lower one.
+            if (py == switch_row) [[unlikely]] {
+                lefts.switch_at(py);
+                rights.switch_at(py);
+            }
+            int64_t lo = std::max<int64_t>(column_first, lefts.stepper.value);
+            int64_t hi = std::min<int64_t>(column_end, rights.stepper.value);
+            lefts.stepper.next();
+            rights.stepper.next();
+            int first = int(lo), n = int(hi - lo);
+            if (n <= 0) continue;
+            MODE13_CHECK(
+                first >= target.clip_x0 && first + n <= target.clip_x1 && py >= target.clip_y0 && py < target.clip_y1,
+                "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, py, target.clip_x0,
+                target.clip_y0, target.clip_x1, target.clip_y1);
+            const uint32_t column = uint32_t(first - column_first);
+            const float centre_x = float(first) + centre_less_x0;
+            float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
+            int32_t level = int32_t(level_at_row + column * level_dx);
+            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+            uint64_t texture = 0;
+            if constexpr (straight_texture) texture = texture_at_row + column * texture_dx;
+            draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
         }
-        lefts.stepper = left, rights.stepper = right;
     }
 };
 
@@ -225,9 +180,10 @@ bool hidden(const float* depth, int n, float first, float dz) {
 }
 
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
-// texture's units once (each term truncated, far below a texel).
+// texture's units once (each term truncated, far below a texel). Inlined: it takes the many
+// small triangles, for which a call and a copy of the walk cost more than their pixels.
 template <bool light_inside, class Texels>
-void walk_straight(TriangleWalk walk, const Texels& texels) {
+[[gnu::always_inline]] inline void walk_straight(TriangleWalk walk, const Texels& texels) {
     walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
     walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
     const uint64_t dUV = packed(walk.across.dx, walk.down.dx);
@@ -282,21 +238,27 @@ struct RunTexture {
 };
 
 // From 16.16 turns and steps (lanes 1 and 2: across, down), in the texel kind's units, the
-// four taken together: in 0.32 turns, down's shifted, then each across above its down.
+// four taken together: in 0.32 turns, down's shifted, then each across above its down (on a
+// little-endian machine a pair of lanes read as one 64-bit lane is just that).
 template <class Texels>
 RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
     const Uint4 fractions = __builtin_shufflevector(turns, steps, 1, 2, 5, 6) << 16;
     const Uint4 down = fractions >> down_shift(texels);
-    typedef uint64_t Uint2 __attribute__((vector_size(16)));
-    const Uint2 both = Uint2(__builtin_shufflevector(down, fractions, 1, 4, 3, 6));
-    return {both[0], both[1]};
+    if constexpr (std::endian::native == std::endian::little) {
+        typedef uint64_t Uint2 __attribute__((vector_size(16)));
+        const Uint2 both = Uint2(__builtin_shufflevector(down, fractions, 1, 4, 3, 6));
+        return {both[0], both[1]};
+    } else {
+        return {packed(fractions[0], down[1]), packed(fractions[2], down[3])};
+    }
 }
 
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
 // in between. The planes are captured by value, so that they stay in registers across the
-// bytes written to the picture.
+// bytes written to the picture. Not inlined: its triangles are the larger ones, and
+// draw_triangle kept small inlines the straight walk.
 template <bool light_inside, class Texels>
-void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
+[[gnu::noinline]] void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const TriangleSetup& s = walk.s;
     const float dz = s.ddx[0];
     // Lanes: 1/depth, u/depth, v/depth, light.
