@@ -267,9 +267,9 @@ template <bool light_inside, class Texels>
     const int32_t level_dx = int32_t(walk.light.dx);
     const Texels local = texels;
     walk.for_each_span<false, light_inside>([=](const Span& span) {
-        // The planes at the span's first pixel, its depth as span.z is worked out (which this
-        // takes the place of). After each run the depth lane holds the run's end, held above 0
-        // as the divide needs.
+        // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
+        // it stands in for. After each run the depth lane holds the run's end, held above 0 as
+        // the divide needs.
         Float4 planes = base + ddx * span.centre_x + ddy * span.centre_y;
         const float z = planes[0];
         // A span hidden behind what is drawn needs no texture coordinates either.
