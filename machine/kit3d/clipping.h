@@ -29,11 +29,26 @@ inline float plane_distance(const CameraData& c, int plane, Vec3 p) {
     }
 }
 
-// In front of the near plane and inside the guard band: inside all five.
-inline bool inside_view(const CameraData& c, Vec3 p) {
-    return plane_distance(c, 0, p) >= 0 && plane_distance(c, 1, p) >= 0 && plane_distance(c, 2, p) >= 0 &&
-           plane_distance(c, 3, p) >= 0 && plane_distance(c, 4, p) >= 0;
-}
+// In front of the near plane and inside the guard band: inside all five. The camera's planes
+// are taken once for many points; each distance is plane_distance's, to the bit, and all five
+// are found, the four guard planes side by side, so that it needs no branch.
+struct ViewVolume {
+    float near_clip, guard_x, guard_y;
+    explicit ViewVolume(const CameraData& c)
+        : near_clip(c.near_clip), guard_x(guard_band * c.half_width), guard_y(guard_band * c.half_height) {}
+    bool inside(Vec3 p) const {
+        typedef float Float4 __attribute__((vector_size(16)));
+        typedef int32_t Int4 __attribute__((vector_size(16)));
+        const float depth = -p.z;
+        // A distance less p.x is the same sum as one plus -p.x.
+        const Float4 xy = {p.x, p.y, 0, 0};
+        const Float4 across = __builtin_shufflevector(xy, xy, 0, 0, 1, 1) * Float4{-1, 1, -1, 1};
+        Int4 in = Float4{guard_x, guard_x, guard_y, guard_y} * depth + across >= 0;
+        in &= __builtin_shufflevector(in, in, 2, 3, 0, 1);
+        in &= __builtin_shufflevector(in, in, 1, 0, 3, 2);
+        return (depth - near_clip >= 0) & (in[0] != 0);
+    }
+};
 
 // The polygon cut to the near plane and the four guard planes, its attributes taken along the
 // cut edges; `scratch` is room to work in.

@@ -11,6 +11,8 @@
 //   render_scene        the frame set up from the camera, every shape of the scene drawn
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/check.h"
@@ -59,6 +61,8 @@ RasterVertex project(const Projection& c, Vec3 p, float u, float v, float intens
 
 // A vertex of the shape being drawn, as the polygons drawn need it: its place on the screen
 // (for those wholly inside the view) and the light it receives (for those lit by vertex).
+// When every polygon lit by vertex has the same reflectances, screen.light is that light
+// already.
 struct VertexState {
     Received received;
     RasterVertex screen;
@@ -67,18 +71,47 @@ struct VertexState {
 // What a vertex is needed for.
 constexpr uint8_t needs_screen = 1, needs_light = 2;
 
-// What is known of a polygon once its shape is in camera space.
-constexpr uint8_t polygon_front = 1, polygon_drawn = 2, polygon_inside = 4;
+// What is known of a polygon drawn once its shape is in camera space, kept in the low bits
+// of its entry in the list of those drawn, its number above them. An ordinary one is a
+// triangle wholly inside the view, solid and lit by vertex: its three screen vertices are
+// drawn as they are when the reflectances are the same for all.
+constexpr uint32_t polygon_front = 1, polygon_inside = 2, polygon_ordinary = 4, polygon_number_shift = 3;
 
 struct Scratch {
     std::vector<Vec3> points;
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
     std::vector<uint8_t> needs;
-    std::vector<uint8_t> polygon_state;
+    std::vector<uint32_t> drawn;  // the polygons drawn, in order
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
     LitPoints lit;
+};
+
+// The reflectances that intensity_of uses, to the bit (so that 0 and -0 differ).
+bool same_reflectances(const Material& a, const Material& b) {
+    static_assert(offsetof(Material, diffuse) == offsetof(Material, ambient) + sizeof(float) &&
+                  offsetof(Material, specular) == offsetof(Material, diffuse) + sizeof(float));
+    return std::memcmp(&a.ambient, &b.ambient, 3 * sizeof(float)) == 0;
+}
+
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// transform_point for many points, its first two rows side by side in lanes: the same
+// products and sums in the same order, so the same bits, in fewer instructions.
+struct PointTransform {
+    Double2 column[4];
+    double last_row[4];
+    explicit PointTransform(const Mat& m) {
+        for (int j = 0; j < 4; ++j) column[j] = Double2{m.m[0][j], m.m[1][j]}, last_row[j] = m.m[2][j];
+    }
+    Vec3 operator()(Vec3 p) const {
+        const double x = p.x, y = p.y, z = p.z;
+        const Float2 xy = __builtin_convertvector(column[0] * x + column[1] * y + column[2] * z + column[3], Float2);
+        return {xy[0], xy[1], float(last_row[0] * x + last_row[1] * y + last_row[2] * z + last_row[3])};
+    }
 };
 
 // Newell's normal of a polygon of more than three vertices in camera space (not of unit
@@ -101,6 +134,27 @@ inline Vec3 polygon_normal(const Vec3* points, const int32_t* index, int count) 
     if (count != 3) return newell_normal(points, index, count);
     Vec3 e1 = sub(points[index[1]], points[index[0]]), e2 = sub(points[index[2]], points[index[0]]);
     return {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+}
+
+// A point's x, y and z in the first three lanes, the fourth whatever follows it (the points
+// have room for one more after the last).
+inline Float4 lanes_of(const Vec3& p) {
+    Float4 v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+}
+
+// Whether a polygon faces the camera: its normal against the direction from the eye. A
+// triangle's cross product is taken in lanes, the same products and differences as
+// polygon_normal's, and so is the sum of the dot product's terms, in the same order.
+inline bool faces_camera(const Vec3* points, const int32_t* index, int count) {
+    if (count != 3) return dot(newell_normal(points, index, count), points[index[0]]) < 0;
+    const Float4 p0 = lanes_of(points[index[0]]);
+    const Float4 e1 = lanes_of(points[index[1]]) - p0, e2 = lanes_of(points[index[2]]) - p0;
+    const Float4 normal = __builtin_shufflevector(e1, e1, 1, 2, 0, 3) * __builtin_shufflevector(e2, e2, 2, 0, 1, 3) -
+                          __builtin_shufflevector(e1, e1, 2, 0, 1, 3) * __builtin_shufflevector(e2, e2, 1, 2, 0, 3);
+    const Float4 terms = normal * p0;
+    return terms[0] + terms[1] + terms[2] < 0;
 }
 
 void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry,
@@ -139,17 +193,19 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     const Projection projection(c);
     Mat mv = multiply(frame.view, world);
     const size_t n = shape.positions.size(), polygon_count = shape.polygons.size();
-    s.points.resize(n);
+    if (polygon_count == 0) return;
+    MODE13_CHECK(polygon_count <= UINT32_MAX >> polygon_number_shift, "%zu polygons", polygon_count);
+    s.points.resize(n + 1);  // room for lanes_of to read past the last
     s.inside.resize(n);
     s.needs.assign(n, 0);
     s.vertices.resize(n);
-    s.polygon_state.resize(polygon_count);
+    s.drawn.resize(polygon_count);
     // Plain pointers: a byte stored through one could otherwise be any vector's own pointer,
     // read again after every store.
     Vec3* const points = s.points.data();
     uint8_t* const inside = s.inside.data();
     uint8_t* const needs = s.needs.data();
-    uint8_t* const polygon_state = s.polygon_state.data();
+    uint32_t* const drawn_polygons = s.drawn.data();
     VertexState* const vertices = s.vertices.data();
     const Vec3* const normals = shape.normals.data();
     const auto* const uvs = shape.uvs.data();
@@ -162,18 +218,25 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
                                   mv.m[2][col] * mv.m[2][col]);
         for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
     }
+    const PointTransform to_camera(mv);
+    const ViewVolume view(c);
+    const Vec3* const positions = shape.positions.data();
     for (size_t i = 0; i < n; ++i) {
-        points[i] = transform_point(mv, shape.positions[i]);
-        inside[i] = inside_view(c, points[i]);
+        points[i] = to_camera(positions[i]);
+        inside[i] = view.inside(points[i]);
     }
     // Which polygons are drawn (solid ones only when they face the camera: Newell's normal
-    // against the direction from the eye), and what their vertices are needed for.
+    // against the direction from the eye), what their vertices are needed for, and which of
+    // them are ordinary. Those facing away come in long runs, so the branch is well foreseen.
+    const Material& first_material = polygons[0].material;
+    bool same_vertex_light = true;  // every polygon drawn lit by vertex reflects as the first
+    size_t drawn_count = 0;
     for (size_t k = 0; k < polygon_count; ++k) {
         const Polygon& polygon = polygons[k];
         const Material& m = polygon.material;
         const int32_t* index = indices + polygon.first;
-        const bool front = dot(polygon_normal(points, index, polygon.count), points[index[0]]) < 0;
-        const bool drawn = front | (m.geometry != geometry_solid);
+        const bool front = faces_camera(points, index, polygon.count);
+        if (!front && m.geometry == geometry_solid) continue;
         const bool triangle = polygon.count == 3;  // the most of them: no loops
         bool all_inside = true;
         if (triangle) {
@@ -181,11 +244,12 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         } else {
             for (int i = 0; i < polygon.count; ++i) all_inside &= inside[index[i]] != 0;
         }
-        polygon_state[k] = uint8_t((front ? polygon_front : 0) | (drawn ? polygon_drawn : 0) |
-                                   (all_inside ? polygon_inside : 0));
-        const uint8_t need = drawn
-                                 ? uint8_t((all_inside ? needs_screen : 0) | (lit_by_facet(polygon) ? 0 : needs_light))
-                                 : 0;
+        const bool by_vertex = !lit_by_facet(polygon);
+        const bool ordinary = triangle & all_inside & by_vertex & (m.geometry == geometry_solid);
+        drawn_polygons[drawn_count++] = uint32_t(k) << polygon_number_shift | (front ? polygon_front : 0) |
+                                        (all_inside ? polygon_inside : 0) | (ordinary ? polygon_ordinary : 0);
+        same_vertex_light &= !by_vertex || same_reflectances(m, first_material);
+        const uint8_t need = uint8_t((all_inside ? needs_screen : 0) | (by_vertex ? needs_light : 0));
         if (triangle) {
             needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
         } else {
@@ -210,18 +274,28 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         }
     }
     light_points(frame.lights, lit_count, lit);
-    for (size_t i = 0; i < lit_count; ++i) vertices[lit.vertex[i]].received = {lit.diffuse[i], lit.specular[i]};
+    for (size_t i = 0; i < lit_count; ++i) {
+        VertexState& vertex = vertices[lit.vertex[i]];
+        vertex.received = {lit.diffuse[i], lit.specular[i]};
+        // The light every polygon drawn with this vertex gives it, worked out once.
+        if (same_vertex_light) vertex.screen.light = intensity_of(first_material, vertex.received) * full_light_level;
+    }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
-    for (size_t k = 0; k < polygon_count; ++k) {
-        if (!(polygon_state[k] & polygon_drawn)) continue;
-        const Polygon& polygon = polygons[k];
+    for (size_t d = 0; d < drawn_count; ++d) {
+        const uint32_t state = drawn_polygons[d];
+        const Polygon& polygon = polygons[state >> polygon_number_shift];
         const Material& m = polygon.material;
         const int32_t* index = indices + polygon.first;
-        const bool front = polygon_state[k] & polygon_front, all_inside = polygon_state[k] & polygon_inside;
+        const bool front = state & polygon_front, all_inside = state & polygon_inside;
         if (m.texture != surface_texture || !m.texture) {
             surface = surface_of(m);
             surface_texture = m.texture;
+        }
+        if ((state & polygon_ordinary) && same_vertex_light) {
+            const RasterVertex t[3] = {vertices[index[0]].screen, vertices[index[1]].screen, vertices[index[2]].screen};
+            draw_triangle(frame.target, surface, t);
+            continue;
         }
         const bool by_facet = lit_by_facet(polygon);
         float facet_intensity = 0;

@@ -92,3 +92,31 @@ TEST_F(PictureTest, TextureCoordinatesWrap) {
     }
     EXPECT_GT(differing(once, render_with(0.0625f, 0)), shape_pixels / 4);
 }
+
+// Polygons that share vertices but not reflectances each show their own: every pixel is the
+// one that the shape shows with all its polygons reflecting as the one drawn there does.
+TEST_F(PictureTest, PolygonsSharingVerticesShowTheirOwnReflectances) {
+    open_3d_kit("DOS");
+    PictureScene scene = build_picture_scene(1000);
+    auto& polygons = machine::kit3d::kit().shapes.get(int32_t(scene.shape))->polygons;
+    ASSERT_EQ(polygons.front().material.light, light_vertex);
+    auto render = [&](float odd_diffuse, float even_diffuse) {
+        for (size_t k = 0; k < polygons.size(); ++k) polygons[k].material.diffuse = k % 2 ? odd_diffuse : even_diffuse;
+        std::memset(get_camera_picture(scene.camera), 0, 200 * camera_picture_pitch);
+        begin_camera_update(scene.camera);
+        render_scene(scene.scene);
+        end_camera_update(scene.camera);
+        return crop(get_camera_picture(scene.camera));
+    };
+    const std::string bright = render(0.7f, 0.7f), dim = render(0.2f, 0.2f), mixed = render(0.2f, 0.7f);
+    int as_bright = 0, as_dim = 0, neither = 0;
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        if (bright[i] == dim[i]) continue;
+        as_bright += mixed[i] == bright[i];
+        as_dim += mixed[i] == dim[i];
+        neither += mixed[i] != bright[i] && mixed[i] != dim[i];
+    }
+    EXPECT_EQ(neither, 0);
+    EXPECT_GT(as_bright, 1000);
+    EXPECT_GT(as_dim, 1000);
+}
