@@ -211,12 +211,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     const auto* const uvs = shape.uvs.data();
     const int32_t* const indices = shape.indices.data();
     const Polygon* const polygons = shape.polygons.data();
-    // Normals turn with the rotation part, its axes taken at length 1.
-    float turn[3][3];
+    // Normals turn with the rotation part, its axes taken at length 1: a column of it a
+    // vector of lanes, so that a normal's three sums go side by side.
+    Float4 turn[3];
     for (int col = 0; col < 3; ++col) {
         double length = std::sqrt(mv.m[0][col] * mv.m[0][col] + mv.m[1][col] * mv.m[1][col] +
                                   mv.m[2][col] * mv.m[2][col]);
-        for (int row = 0; row < 3; ++row) turn[row][col] = float(length > 0 ? mv.m[row][col] / length : 0);
+        for (int row = 0; row < 3; ++row) turn[col][row] = float(length > 0 ? mv.m[row][col] / length : 0);
+        turn[col][3] = 0;
     }
     const PointTransform to_camera(mv);
     const ViewVolume view(c);
@@ -267,9 +269,8 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             const Vec3& d = normals[v];
             lit.vertex[lit_count] = int32_t(v);
             lit.x[lit_count] = points[v].x, lit.y[lit_count] = points[v].y, lit.z[lit_count] = points[v].z;
-            lit.normal_x[lit_count] = turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z;
-            lit.normal_y[lit_count] = turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z;
-            lit.normal_z[lit_count] = turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z;
+            const Float4 normal = turn[0] * d.x + turn[1] * d.y + turn[2] * d.z;
+            lit.normal_x[lit_count] = normal[0], lit.normal_y[lit_count] = normal[1], lit.normal_z[lit_count] = normal[2];
             ++lit_count;
         }
     }
