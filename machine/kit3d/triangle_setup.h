@@ -28,6 +28,8 @@ struct TriangleSetup {
     // Whether the light plane gives back each vertex's level to within a quarter, so that it
     // stays inside the colour map over the triangle (a sliver's plane may not).
     bool light_plane_holds = false;
+    // Whether the sides' divisions may be done in 32 bits (SideWalker): all but huge triangles.
+    bool sides_fit_32 = false;
 };
 
 namespace setup_detail {
@@ -73,6 +75,10 @@ inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
     s->column_first = int(std::max<int64_t>(target.clip_x0, (min_x - 8 + 15) >> 4));
     s->column_last = int(std::min<int64_t>(target.clip_x1 - 1, (max_x - 8) >> 4));
     if (s->row_first > s->row_last || s->column_first > s->column_last) return false;
+    // A side's start is dx * (row - y) - dy * (8 - x), within height * (width + |x| + 8).
+    const int64_t width = max_x - min_x, height = max_y - min_y;
+    const int64_t farthest_x = std::max(max_x, -min_x);
+    s->sides_fit_32 = height * (width + farthest_x + 8) < (int64_t(1) << 31);
 
     // Attribute planes through the snapped vertices.
     float x[3], y[3];
@@ -110,7 +116,7 @@ inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
     // Given back at the other two vertices (the first is the plane's base), in double so
     // that the test itself adds nothing; triangles of more than 4096 pixels across are left
     // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
-    s->light_plane_holds = max_x - min_x <= 16 * 4096 && max_y - min_y <= 16 * 4096;
+    s->light_plane_holds = width <= 16 * 4096 && height <= 16 * 4096;
     for (int i = 1; i < 3; ++i) {
         double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
         s->light_plane_holds = s->light_plane_holds && std::fabs(given - light[i]) <= 0.25;
