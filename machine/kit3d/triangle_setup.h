@@ -48,11 +48,12 @@ inline T max3(T a, T b, T c) {
 
 }  // namespace setup_detail
 
-// A coordinate in 1/16 pixel, the nearest (halves away from zero).
-inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
+// A coordinate in 1/16 pixel, the nearest (halves away from zero). The half takes v's sign
+// without a branch (-0 takes -0.5, which truncates to 0 as +0.5 does).
+inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::copysign(0.5f, v)); }
 
 // False when the triangle has no area or lies outside the clip rectangle.
-inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
+[[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
     using namespace setup_detail;
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i].x) < raster_coordinate_limit) || !(std::fabs(v[i].y) < raster_coordinate_limit))
