@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,8 +35,9 @@ struct TriangleSetup {
 };
 
 namespace setup_detail {
-// Four floats side by side, in one register (a GCC and Clang extension).
+// Four floats or 32-bit integers side by side, in one register (a GCC and Clang extension).
 typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 // Of three, as compares that need not branch.
 template <class T>
@@ -46,21 +49,35 @@ inline T max3(T a, T b, T c) {
     return std::max(a, std::max(b, c));
 }
 
-}  // namespace setup_detail
+// Whether every lane lies within the coordinate limit (a NaN does not): the lanes' magnitudes
+// as integers, which order as the floats do, all below the limit's.
+inline bool within_limit(Float4 p) {
+    const Int4 magnitudes = Int4(p) & 0x7FFFFFFF;
+    const Int4 limit = Int4{} + std::bit_cast<int32_t>(raster_coordinate_limit);
+    const Int4 outside = magnitudes >= limit;
+    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+}
 
-// A coordinate in 1/16 pixel, the nearest (halves away from zero). The half takes v's sign
-// without a branch (-0 takes -0.5, which truncates to 0 as +0.5 does).
-inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::copysign(0.5f, v)); }
+// Coordinates in 1/16 pixel, the nearest (halves away from zero), four at a time. The half
+// takes each lane's sign (-0 takes -0.5, which truncates to 0 as +0.5 does); the limit keeps
+// them well inside 32 bits.
+inline Int4 snap_to_sixteenths(Float4 p) {
+    const Float4 half = Float4((Int4(p) & INT32_MIN) | std::bit_cast<int32_t>(0.5f));
+    return __builtin_convertvector(p * 16.0f + half, Int4);
+}
+
+}  // namespace setup_detail
 
 // False when the triangle has no area or lies outside the clip rectangle.
 [[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
     using namespace setup_detail;
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(v[i].x) < raster_coordinate_limit) || !(std::fabs(v[i].y) < raster_coordinate_limit))
-            return false;
-        s->X[i] = snap_to_sixteenths(v[i].x);
-        s->Y[i] = snap_to_sixteenths(v[i].y);
-    }
+    // x and y of the first two vertices, then of the third twice.
+    const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
+    if (!within_limit(first) || !within_limit(last)) return false;
+    const Int4 first_snapped = snap_to_sixteenths(first), last_snapped = snap_to_sixteenths(last);
+    s->X[0] = first_snapped[0], s->Y[0] = first_snapped[1];
+    s->X[1] = first_snapped[2], s->Y[1] = first_snapped[3];
+    s->X[2] = last_snapped[0], s->Y[2] = last_snapped[1];
     int order[3] = {0, 1, 2};
     int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
     if (area == 0) return false;
