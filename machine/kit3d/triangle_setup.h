@@ -78,12 +78,18 @@ inline Int4 snap_to_sixteenths(Float4 p) {
     s->X[0] = first_snapped[0], s->Y[0] = first_snapped[1];
     s->X[1] = first_snapped[2], s->Y[1] = first_snapped[3];
     s->X[2] = last_snapped[0], s->Y[2] = last_snapped[1];
+    // The snapped vertices in pixels, for the planes: exact, as they fit a float's 24 bits.
+    const Float4 first_at = __builtin_convertvector(first_snapped, Float4) * (1.0f / 16),
+                 last_at = __builtin_convertvector(last_snapped, Float4) * (1.0f / 16);
+    float x[3] = {first_at[0], first_at[2], last_at[0]}, y[3] = {first_at[1], first_at[3], last_at[1]};
     int order[3] = {0, 1, 2};
     int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
     if (area == 0) return false;
     if (area < 0) {
         std::swap(s->X[1], s->X[2]);
         std::swap(s->Y[1], s->Y[2]);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
         std::swap(order[1], order[2]);
     }
     int64_t min_x = min3(s->X[0], s->X[1], s->X[2]), max_x = max3(s->X[0], s->X[1], s->X[2]);
@@ -99,8 +105,6 @@ inline Int4 snap_to_sixteenths(Float4 p) {
     s->sides_fit_32 = height * (width + farthest_x + 8) < (int64_t(1) << 31);
 
     // Attribute planes through the snapped vertices.
-    float x[3], y[3];
-    for (int i = 0; i < 3; ++i) x[i] = s->X[i] / 16.0f, y[i] = s->Y[i] / 16.0f;
     float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     // The planes divide by the area, which must keep the exact one's sign (above 0): a long
     // sliver's float products may cancel to 0 or below, and then the exact area is taken.
