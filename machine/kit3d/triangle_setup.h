@@ -49,13 +49,14 @@ inline T max3(T a, T b, T c) {
     return std::max(a, std::max(b, c));
 }
 
-// Whether every lane lies within the coordinate limit (a NaN does not): the lanes' magnitudes
-// as integers, which order as the floats do, all below the limit's.
-inline bool within_limit(Float4 p) {
-    const Int4 magnitudes = Int4(p) & 0x7FFFFFFF;
+// Whether every lane of both lies within the coordinate limit (a NaN does not): the lanes'
+// magnitudes as integers, which order as the floats do, all below the limit's.
+inline bool within_limit(Float4 p, Float4 q) {
     const Int4 limit = Int4{} + std::bit_cast<int32_t>(raster_coordinate_limit);
-    const Int4 outside = magnitudes >= limit;
-    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+    const Int4 outside = ((Int4(p) & 0x7FFFFFFF) >= limit) | ((Int4(q) & 0x7FFFFFFF) >= limit);
+    uint64_t halves[2];
+    std::memcpy(halves, &outside, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 
 // Coordinates in 1/16 pixel, the nearest (halves away from zero), four at a time. The half
@@ -73,7 +74,7 @@ inline Int4 snap_to_sixteenths(Float4 p) {
     using namespace setup_detail;
     // x and y of the first two vertices, then of the third twice.
     const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
-    if (!within_limit(first) || !within_limit(last)) return false;
+    if (!within_limit(first, last)) return false;
     const Int4 first_snapped = snap_to_sixteenths(first), last_snapped = snap_to_sixteenths(last);
     s->X[0] = first_snapped[0], s->Y[0] = first_snapped[1];
     s->X[1] = first_snapped[2], s->Y[1] = first_snapped[3];
