@@ -59,13 +59,9 @@ inline bool within_limit(Float4 p, Float4 q) {
     return (halves[0] | halves[1]) == 0;
 }
 
-// Coordinates in 1/16 pixel, the nearest (halves away from zero), four at a time. The half
-// takes each lane's sign (-0 takes -0.5, which truncates to 0 as +0.5 does); the limit keeps
-// them well inside 32 bits.
-inline Int4 snap_to_sixteenths(Float4 p) {
-    const Float4 half = Float4((Int4(p) & INT32_MIN) | std::bit_cast<int32_t>(0.5f));
-    return __builtin_convertvector(p * 16.0f + half, Int4);
-}
+// A coordinate in 1/16 pixel, the nearest (halves away from zero). The half takes v's sign
+// without a branch (-0 takes -0.5, which truncates to 0 as +0.5 does).
+inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::copysign(0.5f, v)); }
 
 }  // namespace setup_detail
 
@@ -75,14 +71,10 @@ inline Int4 snap_to_sixteenths(Float4 p) {
     // x and y of the first two vertices, then of the third twice.
     const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
     if (!within_limit(first, last)) return false;
-    const Int4 first_snapped = snap_to_sixteenths(first), last_snapped = snap_to_sixteenths(last);
-    s->X[0] = first_snapped[0], s->Y[0] = first_snapped[1];
-    s->X[1] = first_snapped[2], s->Y[1] = first_snapped[3];
-    s->X[2] = last_snapped[0], s->Y[2] = last_snapped[1];
+    for (int i = 0; i < 3; ++i) s->X[i] = snap_to_sixteenths(v[i].x), s->Y[i] = snap_to_sixteenths(v[i].y);
     // The snapped vertices in pixels, for the planes: exact, as they fit a float's 24 bits.
-    const Float4 first_at = __builtin_convertvector(first_snapped, Float4) * (1.0f / 16),
-                 last_at = __builtin_convertvector(last_snapped, Float4) * (1.0f / 16);
-    float x[3] = {first_at[0], first_at[2], last_at[0]}, y[3] = {first_at[1], first_at[3], last_at[1]};
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i) x[i] = float(s->X[i]) / 16.0f, y[i] = float(s->Y[i]) / 16.0f;
     int order[3] = {0, 1, 2};
     int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
     if (area == 0) return false;
