@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,8 +64,10 @@ inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::cop
 
 }  // namespace setup_detail
 
-// False when the triangle has no area or lies outside the clip rectangle.
-[[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
+// False when the triangle has no area or lies outside the clip rectangle. Always inlined, so
+// that draw_triangle reads what it needs of the set-up without a call between them.
+[[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
+                                                   TriangleSetup* s) {
     using namespace setup_detail;
     // x and y of the first two vertices, then of the third twice.
     const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
