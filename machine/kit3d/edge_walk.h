@@ -11,41 +11,35 @@
 
 namespace machine::kit3d {
 
-// Whether a division of 64-bit values may be done in 32 bits, as it may for all but huge
-// triangles.
-inline bool fits_32(int64_t a, int64_t b) {
-    return a > -(int64_t(1) << 30) && a < (int64_t(1) << 30) && b < (int64_t(1) << 30);
-}
-
 // The quotient rounded up and down from the one division's quotient (towards zero) and
-// remainder, whatever the sign: no branch on it. b > 0.
+// remainder, whatever the sign: no branch on it. b > 0. The division is done in Int, which
+// must hold both: 32 bits for all but huge triangles, whose sides say so once (SideWalker).
+template <class Int>
 inline int64_t ceil_div(int64_t a, int64_t b) {
     MODE13_CHECK(b > 0, "divisor %lld", (long long)b);
-    if (fits_32(a, b)) {
-        int32_t a32 = int32_t(a), b32 = int32_t(b);
-        return (a32 / b32) + (a32 % b32 > 0);
-    }
-    return (a / b) + (a % b > 0);
+    MODE13_CHECK(Int(a) == a && Int(b) == b, "%lld / %lld does not fit", (long long)a, (long long)b);
+    const Int a_in = Int(a), b_in = Int(b);
+    return (a_in / b_in) + (a_in % b_in > 0);
 }
 
+template <class Int>
 inline int64_t floor_div(int64_t a, int64_t b) {
     MODE13_CHECK(b > 0, "divisor %lld", (long long)b);
-    if (fits_32(a, b)) {
-        int32_t a32 = int32_t(a), b32 = int32_t(b);
-        return (a32 / b32) - (a32 % b32 < 0);
-    }
-    return (a / b) - (a % b < 0);
+    MODE13_CHECK(Int(a) == a && Int(b) == b, "%lld / %lld does not fit", (long long)a, (long long)b);
+    const Int a_in = Int(a), b_in = Int(b);
+    return (a_in / b_in) - (a_in % b_in < 0);
 }
 
 // ceil(N / D) for N growing by a fixed step each row, kept exact without a division per row:
 // N = value * D - remainder, 0 <= remainder < D.
 struct CeilingStepper {
-    int64_t value = 0, remainder = 0, divisor = 1, step_quotient = 0, step_remainder = 0;
+    int64_t value, remainder, divisor, step_quotient, step_remainder;  // all set by start
+    template <class Int>
     void start(int64_t numerator, int64_t step, int64_t d) {
         divisor = d;
-        value = ceil_div(numerator, d);
+        value = ceil_div<Int>(numerator, d);
         remainder = value * d - numerator;
-        step_quotient = floor_div(step, d);
+        step_quotient = floor_div<Int>(step, d);
         step_remainder = step - step_quotient * d;
     }
     void next() {  // without a branch: which way it goes changes from row to row
@@ -67,12 +61,18 @@ struct SideWalker {
     int count = 0;
     bool left = true;
     int switch_row = INT32_MAX;  // the row from which edges[1] holds
+    bool fits_32 = true;         // whether the stepper's divisions may be done in 32 bits
     CeilingStepper stepper;
 
     void start_at(const Edge& e, int py) {
+        if (fits_32) start_at<int32_t>(e, py);
+        else start_at<int64_t>(e, py);
+    }
+    template <class Int>
+    void start_at(const Edge& e, int py) {
         int64_t B = e.dx * (int64_t(py) * 16 + 8 - e.y) - e.dy * (8 - e.x);  // grows by 16 dx a row
-        if (left) stepper.start(-B, -16 * e.dx, -16 * e.dy);
-        else stepper.start(B, 16 * e.dx, 16 * e.dy);
+        if (left) stepper.start<Int>(-B, -16 * e.dx, -16 * e.dy);
+        else stepper.start<Int>(B, 16 * e.dx, 16 * e.dy);
     }
     void begin(int row_first) {
         if (count == 2) {

@@ -309,6 +309,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
 
     SideWalker lefts, rights;
     rights.left = false;
+    lefts.fits_32 = rights.fits_32 = s.sides_fit_32;
     int row_first = s.row_first, row_last = s.row_last;
     for (int e = 0; e < 3; ++e) {
         int a = e, b = (e + 1) % 3;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,11 +29,14 @@ struct TriangleSetup {
     // Whether the light plane gives back each vertex's level to within a quarter, so that it
     // stays inside the colour map over the triangle (a sliver's plane may not).
     bool light_plane_holds = false;
+    // Whether the sides' divisions may be done in 32 bits (SideWalker): all but huge triangles.
+    bool sides_fit_32 = false;
 };
 
 namespace setup_detail {
-// Four floats side by side, in one register (a GCC and Clang extension).
+// Four floats or 32-bit integers side by side, in one register (a GCC and Clang extension).
 typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 // Of three, as compares that need not branch.
 template <class T>
@@ -44,26 +48,42 @@ inline T max3(T a, T b, T c) {
     return std::max(a, std::max(b, c));
 }
 
+// Whether every lane of both lies within the coordinate limit (a NaN does not): the lanes'
+// magnitudes as integers, which order as the floats do, all below the limit's.
+inline bool within_limit(Float4 p, Float4 q) {
+    const Int4 limit = Int4{} + std::bit_cast<int32_t>(raster_coordinate_limit);
+    const Int4 outside = ((Int4(p) & 0x7FFFFFFF) >= limit) | ((Int4(q) & 0x7FFFFFFF) >= limit);
+    uint64_t halves[2];
+    std::memcpy(halves, &outside, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// A coordinate in 1/16 pixel, the nearest (halves away from zero). The half takes v's sign
+// without a branch (-0 takes -0.5, which truncates to 0 as +0.5 does).
+inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::copysign(0.5f, v)); }
+
 }  // namespace setup_detail
 
-// A coordinate in 1/16 pixel, the nearest (halves away from zero).
-inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + (v >= 0 ? 0.5f : -0.5f)); }
-
-// False when the triangle has no area or lies outside the clip rectangle.
-inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3], TriangleSetup* s) {
+// False when the triangle has no area or lies outside the clip rectangle. Always inlined, so
+// that draw_triangle reads what it needs of the set-up without a call between them.
+[[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
+                                                   TriangleSetup* s) {
     using namespace setup_detail;
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(v[i].x) < raster_coordinate_limit) || !(std::fabs(v[i].y) < raster_coordinate_limit))
-            return false;
-        s->X[i] = snap_to_sixteenths(v[i].x);
-        s->Y[i] = snap_to_sixteenths(v[i].y);
-    }
+    // x and y of the first two vertices, then of the third twice.
+    const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
+    if (!within_limit(first, last)) return false;
+    for (int i = 0; i < 3; ++i) s->X[i] = snap_to_sixteenths(v[i].x), s->Y[i] = snap_to_sixteenths(v[i].y);
+    // The snapped vertices in pixels, for the planes: exact, as they fit a float's 24 bits.
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i) x[i] = float(s->X[i]) / 16.0f, y[i] = float(s->Y[i]) / 16.0f;
     int order[3] = {0, 1, 2};
     int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
     if (area == 0) return false;
     if (area < 0) {
         std::swap(s->X[1], s->X[2]);
         std::swap(s->Y[1], s->Y[2]);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
         std::swap(order[1], order[2]);
     }
     int64_t min_x = min3(s->X[0], s->X[1], s->X[2]), max_x = max3(s->X[0], s->X[1], s->X[2]);
@@ -73,10 +93,12 @@ inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
     s->column_first = int(std::max<int64_t>(target.clip_x0, (min_x - 8 + 15) >> 4));
     s->column_last = int(std::min<int64_t>(target.clip_x1 - 1, (max_x - 8) >> 4));
     if (s->row_first > s->row_last || s->column_first > s->column_last) return false;
+    // A side's start is dx * (row - y) - dy * (8 - x), within height * (width + |x| + 8).
+    const int64_t width = max_x - min_x, height = max_y - min_y;
+    const int64_t farthest_x = std::max(max_x, -min_x);
+    s->sides_fit_32 = height * (width + farthest_x + 8) < (int64_t(1) << 31);
 
     // Attribute planes through the snapped vertices.
-    float x[3], y[3];
-    for (int i = 0; i < 3; ++i) x[i] = s->X[i] / 16.0f, y[i] = s->Y[i] / 16.0f;
     float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     // The planes divide by the area, which must keep the exact one's sign (above 0): a long
     // sliver's float products may cancel to 0 or below, and then the exact area is taken.
@@ -110,7 +132,7 @@ inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
     // Given back at the other two vertices (the first is the plane's base), in double so
     // that the test itself adds nothing; triangles of more than 4096 pixels across are left
     // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
-    s->light_plane_holds = max_x - min_x <= 16 * 4096 && max_y - min_y <= 16 * 4096;
+    s->light_plane_holds = width <= 16 * 4096 && height <= 16 * 4096;
     for (int i = 1; i < 3; ++i) {
         double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
         s->light_plane_holds = s->light_plane_holds && std::fabs(given - light[i]) <= 0.25;

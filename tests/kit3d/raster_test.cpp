@@ -337,6 +337,36 @@ TEST(Raster, LongSliversWhoseFloatAreaCancelsAreDrawn) {
     }
 }
 
+// A side's divisions are done in 32 bits when the triangle's bounds say they fit, in 64
+// otherwise: triangles with a vertex ever farther off the picture, on both sides of that
+// bound, cover just what the reference covers.
+TEST(Raster, SidesOnEitherSideOfTheThirtyTwoBitBoundAgreeWithReference) {
+    int fitting = 0, not_fitting = 0;
+    for (int step = 0; step < 24; ++step) {
+        const float reach = 100.0f * std::pow(1.35f, float(step));  // up to about 100,000 pixels
+        RasterVertex v[3];
+        v[0].x = 100.3f, v[0].y = 60.7f;
+        v[1].x = 230.6f, v[1].y = 140.2f;
+        v[2].x = 100.3f + reach * (step % 2 ? 0.83f : -0.41f), v[2].y = 60.7f - reach;
+        for (auto& p : v) p.inverse_depth = 0.5f, p.light = 20;
+        Buffers fast, reference;
+        TriangleSetup setup;
+        if (!set_up_triangle(fast.target(), v, &setup)) continue;  // beyond the coordinate limit
+        (setup.sides_fit_32 ? fitting : not_fitting) += 1;
+        draw_triangle(fast.target(), RasterSurface{}, v);
+        draw_triangle_reference(reference.target(), RasterSurface{}, v);
+        int drawn = 0;
+        for (int i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(fast.depth[i] > 0, reference.depth[i] > 0)
+                << "step " << step << " pixel " << i % 320 << "," << i / 320;
+            drawn += fast.depth[i] > 0;
+        }
+        EXPECT_GT(drawn, 1000) << "step " << step;
+    }
+    EXPECT_GT(fitting, 3);
+    EXPECT_GT(not_fitting, 3);
+}
+
 using NearClipTest = Kit3dTest;
 
 TEST_F(NearClipTest, NothingAtOrBehindTheCameraIsDrawn) {
