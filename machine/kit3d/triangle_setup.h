@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -50,8 +49,11 @@ inline T max3(T a, T b, T c) {
 
 // Whether every lane of both lies within the coordinate limit (a NaN does not): the lanes'
 // magnitudes as integers, which order as the floats do, all below the limit's.
+// (The limit's bits by memcpy: the browser build's library has no std::bit_cast.)
 inline bool within_limit(Float4 p, Float4 q) {
-    const Int4 limit = Int4{} + std::bit_cast<int32_t>(raster_coordinate_limit);
+    int32_t limit_bits;
+    std::memcpy(&limit_bits, &raster_coordinate_limit, sizeof limit_bits);
+    const Int4 limit = Int4{} + limit_bits;
     const Int4 outside = ((Int4(p) & 0x7FFFFFFF) >= limit) | ((Int4(q) & 0x7FFFFFFF) >= limit);
     uint64_t halves[2];
     std::memcpy(halves, &outside, sizeof halves);
