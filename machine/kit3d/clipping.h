@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit3d/kit_state.h"
+#include "kit3d/lanes.h"
 
 namespace machine::kit3d {
 
@@ -37,8 +38,6 @@ struct ViewVolume {
     explicit ViewVolume(const CameraData& c)
         : near_clip(c.near_clip), guard_x(guard_band * c.half_width), guard_y(guard_band * c.half_height) {}
     bool inside(Vec3 p) const {
-        typedef float Float4 __attribute__((vector_size(16)));
-        typedef int32_t Int4 __attribute__((vector_size(16)));
         const float depth = -p.z;
         // A distance less p.x is the same sum as one plus -p.x.
         const Float4 xy = {p.x, p.y, 0, 0};

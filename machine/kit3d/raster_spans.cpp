@@ -18,6 +18,7 @@
 #include "platform/check.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/edge_walk.h"
+#include "kit3d/lanes.h"
 #include "kit3d/raster.h"
 #include "kit3d/raster_fixed.h"
 #include "kit3d/texels.h"
@@ -197,17 +198,6 @@ template <bool light_inside, class Texels>
     });
 }
 
-// Four floats or 32-bit integers side by side, in one register (a GCC and Clang extension):
-// the perspective walk takes depth, u/depth and v/depth (and the light, unused) together.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef uint32_t Uint4 __attribute__((vector_size(16)));
-
-inline Float4 load4(const float* from) {
-    Float4 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
 
 // turns_16_16 of each lane, its clamp written as selects so that the four go together.
 inline Uint4 turns_16_16(Float4 u) {
@@ -245,7 +235,6 @@ RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
     const Uint4 fractions = __builtin_shufflevector(turns, steps, 1, 2, 5, 6) << 16;
     const Uint4 down = fractions >> down_shift(texels);
     if constexpr (std::endian::native == std::endian::little) {
-        typedef uint64_t Uint2 __attribute__((vector_size(16)));
         const Uint2 both = Uint2(__builtin_shufflevector(down, fractions, 1, 4, 3, 6));
         return {both[0], both[1]};
     } else {

@@ -19,6 +19,7 @@
 #include "kit3d/clipping.h"
 #include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"
+#include "kit3d/lanes.h"
 #include "kit3d/lighting.h"
 #include "kit3d/raster.h"
 #include "kit3d/vectors.h"
@@ -94,10 +95,6 @@ bool same_reflectances(const Material& a, const Material& b) {
                   offsetof(Material, specular) == offsetof(Material, diffuse) + sizeof(float));
     return std::memcmp(&a.ambient, &b.ambient, 3 * sizeof(float)) == 0;
 }
-
-typedef double Double2 __attribute__((vector_size(16)));
-typedef float Float2 __attribute__((vector_size(8)));
-typedef float Float4 __attribute__((vector_size(16)));
 
 // transform_point for many points, its first two rows side by side in lanes: the same
 // products and sums in the same order, so the same bits, in fewer instructions.
@@ -270,7 +267,8 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             lit.vertex[lit_count] = int32_t(v);
             lit.x[lit_count] = points[v].x, lit.y[lit_count] = points[v].y, lit.z[lit_count] = points[v].z;
             const Float4 normal = turn[0] * d.x + turn[1] * d.y + turn[2] * d.z;
-            lit.normal_x[lit_count] = normal[0], lit.normal_y[lit_count] = normal[1], lit.normal_z[lit_count] = normal[2];
+            lit.normal_x[lit_count] = normal[0], lit.normal_y[lit_count] = normal[1],
+            lit.normal_z[lit_count] = normal[2];
             ++lit_count;
         }
     }

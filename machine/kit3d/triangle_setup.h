@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kit3d/colour_map.h"
+#include "kit3d/lanes.h"
 #include "kit3d/raster.h"
 
 namespace machine::kit3d {
@@ -33,10 +34,6 @@ struct TriangleSetup {
 };
 
 namespace setup_detail {
-// Four floats or 32-bit integers side by side, in one register (a GCC and Clang extension).
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
-
 // Of three, as compares that need not branch.
 template <class T>
 inline T min3(T a, T b, T c) {
