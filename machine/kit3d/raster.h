@@ -55,6 +55,12 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
 void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a, const RasterVertex& b);
 void draw_point(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& p);
 
+// Whether the processor has the fast rasterizer's sixteen-lane paths, and whether they are
+// used (they are by default where it has them): both ways draw the same pixels and depths,
+// and tests and benchmarks turn the lanes off to compare them.
+bool raster_lanes_available();
+void use_raster_lanes(bool on);
+
 // Grows the target's touched rectangle (if it keeps one) to hold x0..x1, y0..y1 (exclusive):
 // every depth written must lie inside it, or the next frame's clear misses it.
 inline void touch(const RasterTarget& target, int x0, int y0, int x1, int y1) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 
 #include "platform/check.h"
 #include "kit3d/colour_map.h"
@@ -21,6 +22,7 @@
 #include "kit3d/lanes.h"
 #include "kit3d/raster.h"
 #include "kit3d/raster_fixed.h"
+#include "kit3d/raster_lanes.h"
 #include "kit3d/texels.h"
 #include "kit3d/triangle_setup.h"
 
@@ -30,6 +32,11 @@ namespace {
 
 // Pixels between perspective divides.
 constexpr int span_run = 16;
+
+// Whether small triangles' rows are worked out in lanes: where the processor can, unless
+// turned off.
+const bool lanes_available = lanes::processor_has_lanes() && !std::getenv("M13_NOLANES");
+bool lanes_on = lanes_available;
 
 // 1 / n for run lengths, so that a run's set-up has no division.
 struct Reciprocals {
@@ -113,6 +120,10 @@ struct TriangleWalk {
     SideWalker& rights;
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
+    // For a triangle whose rows were worked out in lanes, those that hold pixels; the side
+    // walkers are then not started.
+    const lanes::CoveredRows* covered;
+    int covered_count;
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
@@ -121,6 +132,10 @@ struct TriangleWalk {
     // be any byte they read.
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
+        if (covered) {
+            for_each_lane_span<straight_texture, light_inside>(draw);
+            return;
+        }
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
         // Pixel centres less the planes' origin, which lies on the 1/16 pixel grid: exact in a
@@ -163,7 +178,70 @@ struct TriangleWalk {
             draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + first, picture + first});
         }
     }
+
+    // The same spans, with the same values, for a triangle whose rows the lanes work out: only
+    // the rows that hold pixels, each row's sums the first row's stepped that many rows in
+    // the same wrapping integers (and its centre in a float, which holds every sum of
+    // sixteenths exactly).
+    template <bool straight_texture, bool light_inside, class Draw>
+    void for_each_lane_span(Draw draw) const {
+        const int count = covered_count;
+        const int column_first = s.column_first;
+        const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
+        const float centre_less_x0 = 0.5f - s.x0;
+        const float first_row_less_y0 = float(row_first) + 0.5f - s.y0;
+        const uint32_t level_dx = light.dx, level_dy = light.dy, level_at_first_row = light.at0;
+        const uint64_t texture_dx = packed(across.dx, down.dx), texture_dy = packed(across.dy, down.dy);
+        const uint64_t texture_at_first_row = packed(across.at0, down.at0);
+        const int pitch = target.pitch, depth_pitch = target.depth_pitch;
+        uint8_t* const picture = target.picture + row_first * pitch;
+        float* const depth = target.depth + row_first * depth_pitch;
+        for (int i = 0; i < count; ++i) {
+            const int rows = covered->row[i], column = covered->first[i], n = covered->count[i];
+            const int first = column_first + column;
+            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && row_first + rows >= target.clip_y0 &&
+                             row_first + rows < target.clip_y1,
+                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
+                         row_first + rows, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            const float row_less_y0 = first_row_less_y0 + float(rows);
+            const float centre_x = float(first) + centre_less_x0;
+            float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
+            int32_t level = int32_t(level_at_first_row + uint32_t(rows) * level_dy + uint32_t(column) * level_dx);
+            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+            uint64_t texture = 0;
+            if constexpr (straight_texture)
+                texture = texture_at_first_row + uint64_t(uint32_t(rows)) * texture_dy +
+                          uint64_t(uint32_t(column)) * texture_dx;
+            draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
+                      picture + rows * pitch + first});
+        }
+    }
 };
+
+// A small triangle's sides as the lanes take them, or none (rows 0) for one they do not.
+lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last,
+                               const SideWalker& lefts, const SideWalker& rights) {
+    lanes::LaneSides sides;
+    sides.rows = 0;
+    if (!lanes_on || row_last - row_first >= lanes::rows_in_lanes) return sides;
+    using setup_detail::max3, setup_detail::min3;
+    if (max3(s.X[0], s.X[1], s.X[2]) - min3(s.X[0], s.X[1], s.X[2]) > lanes::lanes_triangle_size ||
+        max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) > lanes::lanes_triangle_size)
+        return sides;
+    const int64_t x0 = int64_t(s.column_first) * 16, y0 = int64_t(row_first) * 16;
+    auto take = [&](const SideWalker& side, int* count, int32_t* dx, int32_t* dy, int32_t* x, int32_t* y) {
+        *count = side.count;
+        for (int e = 0; e < side.count; ++e) {
+            dx[e] = int32_t(side.edges[e].dx), dy[e] = int32_t(side.edges[e].dy);
+            x[e] = int32_t(side.edges[e].x - x0), y[e] = int32_t(side.edges[e].y - y0);
+        }
+    };
+    take(lefts, &sides.left_count, sides.left_dx, sides.left_dy, sides.left_x, sides.left_y);
+    take(rights, &sides.right_count, sides.right_dx, sides.right_dy, sides.right_x, sides.right_y);
+    sides.columns = s.column_last - s.column_first + 1;
+    sides.rows = row_last - row_first + 1;
+    return sides;
+}
 
 // Whether every one of n pixels from `depth` on lies behind what the depth buffer holds, so
 // that drawing them would change nothing: their depths step from `first` by dz, as a run
@@ -290,6 +368,9 @@ template <bool light_inside, class Texels>
 
 }  // namespace
 
+bool raster_lanes_available() { return lanes_available; }
+void use_raster_lanes(bool on) { lanes_on = on && lanes_available; }
+
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     TriangleSetup s;
     if (!set_up_triangle(target, v, &s)) return;
@@ -316,8 +397,17 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         }
     }
     if (row_first > row_last) return;
-    lefts.begin(row_first);
-    rights.begin(row_first);
+    // A small triangle's rows are worked out in lanes, where the processor has them; the
+    // sides are walked only for the others.
+    const lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last, lefts, rights);
+    lanes::CoveredRows covered;
+    int covered_count = 0;
+    if (lane_sides.rows > 0) {
+        covered_count = lanes::covered_rows(lane_sides, &covered);
+    } else {
+        lefts.begin(row_first);
+        rights.begin(row_first);
+    }
 
     // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
     // first row and column, so that a span's start is a few integer multiplies and adds away.
@@ -337,7 +427,9 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
                       row_last,
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])},
                       {},
-                      {}};
+                      {},
+                      lane_sides.rows > 0 ? &covered : nullptr,
+                      covered_count};
     // A triangle whose light plane holds takes the walks that do not check its levels.
     const bool light_inside = light_steps_stay_inside(s);
     auto walk_straight_with = [&](const auto& texels) {
