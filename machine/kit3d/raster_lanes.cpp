@@ -51,15 +51,17 @@ MODE13_LANES_TARGET inline __m512i crossing_term(__m512i rows, int32_t dx, int32
 MODE13_LANES_TARGET int covered_rows(const LaneSides& t, CoveredRows* out) {
     const __m512i rows = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     __m512i first = _mm512_setzero_si512(), end = _mm512_set1_epi32(t.columns);
-    for (int e = 0; e < t.left_count; ++e) {
-        // A left edge (dy < 0) holds the columns from ceil(-B / (-16 dy)) on.
-        const __m512i b = crossing_term(rows, t.left_dx[e], t.left_dy[e], t.left_x[e], t.left_y[e]);
-        first = _mm512_max_epi32(first, ceiling_quotient(_mm512_sub_epi32(_mm512_setzero_si512(), b), -16 * t.left_dy[e]));
-    }
-    for (int e = 0; e < t.right_count; ++e) {
-        // A right edge (dy > 0) holds the columns before ceil(B / (16 dy)).
-        const __m512i b = crossing_term(rows, t.right_dx[e], t.right_dy[e], t.right_x[e], t.right_y[e]);
-        end = _mm512_min_epi32(end, ceiling_quotient(b, 16 * t.right_dy[e]));
+    for (int e = 0; e < 3; ++e) {
+        // A left edge (dy < 0) holds the columns from ceil(-B / (-16 dy)) on, a right one
+        // (dy > 0) those before ceil(B / (16 dy)); taken without a branch on which it is.
+        const int32_t dy = t.dy[e];
+        if (dy == 0) continue;
+        const __mmask16 left = __mmask16(-int(dy < 0)), right = __mmask16(~left);
+        const __m512i b = crossing_term(rows, t.dx[e], dy, t.x[e], t.y[e]);
+        const __m512i numerator = _mm512_mask_sub_epi32(b, left, _mm512_setzero_si512(), b);
+        const __m512i bound = ceiling_quotient(numerator, 16 * (dy < 0 ? -dy : dy));
+        first = _mm512_mask_max_epi32(first, left, first, bound);
+        end = _mm512_mask_min_epi32(end, right, end, bound);
     }
     const __m512i count = _mm512_sub_epi32(end, first);
     const __mmask16 held = _mm512_mask_cmpgt_epi32_mask(__mmask16((1u << t.rows) - 1), count, _mm512_setzero_si512());

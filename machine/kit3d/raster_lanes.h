@@ -19,15 +19,14 @@ bool processor_has_lanes();
 constexpr int rows_in_lanes = 16;
 constexpr int64_t lanes_triangle_size = 32 * 16;
 
-// A triangle's edges relative to its first row and column (the clipped ones), 1/16 pixel: x
-// and y of each edge's start less 16 * column_first and 16 * row_first, and its direction.
-// Horizontal edges bound rows only and are left out.
+// A triangle's three edges (counter-clockwise as the set-up orders them) relative to its first
+// row and column (the clipped ones), 1/16 pixel: x and y of each edge's start less
+// 16 * column_first and 16 * row_first, and its direction. An edge with dy < 0 is a left one,
+// with dy > 0 a right one; a horizontal one bounds rows only and is left to the rows given.
 struct LaneSides {
     int rows;     // rows to look at: row_first to row_first + rows - 1, at most rows_in_lanes
     int columns;  // columns that may hold pixels: column_first to column_first + columns - 1
-    int left_count = 0, right_count = 0;
-    int32_t left_dx[2], left_dy[2], left_x[2], left_y[2];
-    int32_t right_dx[2], right_dy[2], right_x[2], right_y[2];
+    int32_t dx[3], dy[3], x[3], y[3];
 };
 
 // The rows that hold pixels, in order: each counted from row_first, its first column counted
@@ -40,5 +39,41 @@ struct CoveredRows {
 
 // Fills `out` and says how many rows hold pixels. Only where processor_has_lanes().
 int covered_rows(const LaneSides& sides, CoveredRows* out);
+
+// Up to sixteen triangles set up at once, lane by lane as the one-at-a-time set-up and the
+// fast rasterizer's start make them, for those of them that the lanes take whole: small ones
+// (no more than rows_in_lanes rows and lanes_triangle_size across and down) whose values are
+// all ordinary (no texture place beyond 2^31 turns). Lane k is triangle k.
+constexpr int batch_size = 16;
+struct SetUpBatch {
+    uint32_t taken;  // bit k: triangle k set up here (else it is drawn one at a time)
+    uint32_t drawn;  // of those, the ones with pixel centres to draw (rows left)
+    uint32_t straight, light_inside;  // of those, the ones whose texture is stepped straight and
+                                      // whose light plane holds
+    alignas(64) int32_t X[3][batch_size], Y[3][batch_size];  // snapped and ordered, 1/16 pixel
+    alignas(64) int32_t row_first[batch_size], row_last[batch_size];  // clipped, and rows on a
+                                                                      // bottom edge left out
+    alignas(64) int32_t column_first[batch_size], column_last[batch_size];
+    alignas(64) float x0[batch_size], y0[batch_size];
+    // The planes of 1/depth, u/depth, v/depth and light.
+    alignas(64) float base[4][batch_size], ddx[4][batch_size], ddy[4][batch_size];
+    // The fixed-point planes of light and of the straight texture's turns (0.32), anchored at
+    // the first row and column.
+    alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
+};
+
+// What the set-up needs of the target and the surface.
+struct BatchTarget {
+    int clip_x0, clip_y0, clip_x1, clip_y1;
+    bool texels;
+    float width, height;
+};
+
+// Sets up triangles[0 .. count - 1] (count at most batch_size), each three vertices of six
+// floats (x, y, 1/depth, u, v, light), `stride` floats from one triangle to the next, and
+// grows `touched` (x0, y0, x1, y1) to hold what those taken may draw. Only where
+// processor_has_lanes().
+void set_up_batch(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
+                  int* touched);
 
 }  // namespace machine::kit3d::lanes

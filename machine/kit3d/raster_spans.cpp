@@ -219,8 +219,7 @@ struct TriangleWalk {
 };
 
 // A small triangle's sides as the lanes take them, or none (rows 0) for one they do not.
-lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last,
-                               const SideWalker& lefts, const SideWalker& rights) {
+lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last) {
     lanes::LaneSides sides;
     sides.rows = 0;
     if (!lanes_on || row_last - row_first >= lanes::rows_in_lanes) return sides;
@@ -229,15 +228,11 @@ lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_la
         max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) > lanes::lanes_triangle_size)
         return sides;
     const int64_t x0 = int64_t(s.column_first) * 16, y0 = int64_t(row_first) * 16;
-    auto take = [&](const SideWalker& side, int* count, int32_t* dx, int32_t* dy, int32_t* x, int32_t* y) {
-        *count = side.count;
-        for (int e = 0; e < side.count; ++e) {
-            dx[e] = int32_t(side.edges[e].dx), dy[e] = int32_t(side.edges[e].dy);
-            x[e] = int32_t(side.edges[e].x - x0), y[e] = int32_t(side.edges[e].y - y0);
-        }
-    };
-    take(lefts, &sides.left_count, sides.left_dx, sides.left_dy, sides.left_x, sides.left_y);
-    take(rights, &sides.right_count, sides.right_dx, sides.right_dy, sides.right_x, sides.right_y);
+    for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        sides.dx[e] = int32_t(s.X[b] - s.X[a]), sides.dy[e] = int32_t(s.Y[b] - s.Y[a]);
+        sides.x[e] = int32_t(s.X[a] - x0), sides.y[e] = int32_t(s.Y[a] - y0);
+    }
     sides.columns = s.column_last - s.column_first + 1;
     sides.rows = row_last - row_first + 1;
     return sides;
@@ -399,7 +394,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     if (row_first > row_last) return;
     // A small triangle's rows are worked out in lanes, where the processor has them; the
     // sides are walked only for the others.
-    const lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last, lefts, rights);
+    const lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last);
     lanes::CoveredRows covered;
     int covered_count = 0;
     if (lane_sides.rows > 0) {
