@@ -2,6 +2,10 @@
 // the rest of the rasterizer stays in the common instruction set, where it runs as fast.
 #include "kit3d/raster_lanes.h"
 
+#include <type_traits>
+
+#include "kit3d/colour_map.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
 #define MODE13_RASTER_LANES 1
 #include <immintrin.h>
@@ -21,9 +25,16 @@ bool processor_has_lanes() {
 
 #ifdef MODE13_RASTER_LANES
 
-namespace {
+// Everything from here on, lambdas included, is compiled for 512-bit vectors.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl,avx512bw")
+#endif
+#define MODE13_LANES_TARGET
 
-#define MODE13_LANES_TARGET __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw")))
+namespace {
 
 // ceil(numerator / denominator) in each lane, denominator > 0: estimated in floats (within one
 // of the true quotient for the sizes allowed), then put right by the exact products.
@@ -71,9 +82,298 @@ MODE13_LANES_TARGET int covered_rows(const LaneSides& t, CoveredRows* out) {
     return __builtin_popcount(held);
 }
 
+namespace {
+
+// std::max and std::min of floats as the one-at-a-time code has them, NaNs and all:
+// max(a, b) is a < b ? b : a, min(a, b) is b < a ? b : a.
+MODE13_LANES_TARGET inline __m512 max_of(__m512 a, __m512 b) {
+    return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(a, b, _CMP_LT_OQ), a, b);
+}
+MODE13_LANES_TARGET inline __m512 min_of(__m512 a, __m512 b) {
+    return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(b, a, _CMP_LT_OQ), a, b);
+}
+MODE13_LANES_TARGET inline __m512 max3_of(__m512 a, __m512 b, __m512 c) { return max_of(a, max_of(b, c)); }
+MODE13_LANES_TARGET inline __m512 min3_of(__m512 a, __m512 b, __m512 c) { return min_of(a, min_of(b, c)); }
+
+MODE13_LANES_TARGET inline __m512 splat(float v) { return _mm512_set1_ps(v); }
+MODE13_LANES_TARGET inline __m512 absolute(__m512 v) {
+    return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF)));
+}
+
+// Sixteen floats as two halves of eight doubles, and back.
+struct Doubles {
+    __m512d low, high;
+};
+MODE13_LANES_TARGET inline Doubles doubles_of(__m512 v) {
+    return {_mm512_cvtps_pd(_mm512_castps512_ps256(v)),
+            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)))};
+}
+MODE13_LANES_TARGET inline Doubles doubles_of(__m512i v) {
+    return {_mm512_cvtepi32_pd(_mm512_castsi512_si256(v)), _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v, 1))};
+}
+MODE13_LANES_TARGET inline Doubles operator+(Doubles a, Doubles b) {
+    return {_mm512_add_pd(a.low, b.low), _mm512_add_pd(a.high, b.high)};
+}
+MODE13_LANES_TARGET inline Doubles operator-(Doubles a, Doubles b) {
+    return {_mm512_sub_pd(a.low, b.low), _mm512_sub_pd(a.high, b.high)};
+}
+MODE13_LANES_TARGET inline Doubles operator*(Doubles a, Doubles b) {
+    return {_mm512_mul_pd(a.low, b.low), _mm512_mul_pd(a.high, b.high)};
+}
+MODE13_LANES_TARGET inline Doubles operator*(Doubles a, double b) {
+    return {_mm512_mul_pd(a.low, _mm512_set1_pd(b)), _mm512_mul_pd(a.high, _mm512_set1_pd(b))};
+}
+// Lanes whose magnitude is below `limit` (NaNs are not).
+MODE13_LANES_TARGET inline __mmask16 below(Doubles v, double limit) {
+    const __m512d magnitude_limit = _mm512_set1_pd(limit);
+    const __mmask8 low = _mm512_cmp_pd_mask(_mm512_abs_pd(v.low), magnitude_limit, _CMP_LT_OQ);
+    const __mmask8 high = _mm512_cmp_pd_mask(_mm512_abs_pd(v.high), magnitude_limit, _CMP_LT_OQ);
+    return __mmask16(low | (high << 8));
+}
+MODE13_LANES_TARGET inline __mmask16 at_most(Doubles v, double limit) {
+    const __m512d magnitude_limit = _mm512_set1_pd(limit);
+    const __mmask8 low = _mm512_cmp_pd_mask(_mm512_abs_pd(v.low), magnitude_limit, _CMP_LE_OQ);
+    const __mmask8 high = _mm512_cmp_pd_mask(_mm512_abs_pd(v.high), magnitude_limit, _CMP_LE_OQ);
+    return __mmask16(low | (high << 8));
+}
+// The low 32 bits of each lane truncated to a 64-bit integer (the lanes' values must fit).
+MODE13_LANES_TARGET inline __m512i low_words_of_truncated(Doubles v) {
+    const __m256i low = _mm512_cvtepi64_epi32(_mm512_cvttpd_epi64(v.low));
+    const __m256i high = _mm512_cvtepi64_epi32(_mm512_cvttpd_epi64(v.high));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// A light level step as level_step gives it: held to one map's worth, then 16.16.
+MODE13_LANES_TARGET inline __m512i level_steps(__m512 d) {
+    const __m512 held = min_of(max_of(splat(-64.0f), d), splat(64.0f));
+    return _mm512_cvttps_epi32(_mm512_mul_ps(held, splat(65536.0f)));
+}
+
+}  // namespace
+
+MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* triangles, int stride, int count,
+                                      SetUpBatch* out, int* touched) {
+    const __mmask16 present = __mmask16((1u << count) - 1);
+    const __m512i triangle_start = _mm512_mullo_epi32(
+        _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi32(stride));
+    auto field = [&](int vertex, int which) {
+        return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), present,
+                                        _mm512_add_epi32(triangle_start, _mm512_set1_epi32(vertex * 6 + which)),
+                                        triangles, 4);
+    };
+    enum { at_x, at_y, at_inverse_depth, at_u, at_v, at_light };
+    __m512 px[3], py[3];
+    for (int i = 0; i < 3; ++i) px[i] = field(i, at_x), py[i] = field(i, at_y);
+    // Inside the coordinate limit, as bits: NaNs are not.
+    const __m512i limit = _mm512_set1_epi32(0x47800000);  // 65536.0f
+    __mmask16 set_up = present;
+    for (int i = 0; i < 3; ++i) {
+        set_up = _mm512_mask_cmplt_epi32_mask(set_up, _mm512_castps_si512(absolute(px[i])), limit);
+        set_up = _mm512_mask_cmplt_epi32_mask(set_up, _mm512_castps_si512(absolute(py[i])), limit);
+    }
+    // Snapped to sixteenths, halves away from zero; within the limit they fit 32 bits.
+    auto snap = [&](__m512 v) {
+        const __m512 half = _mm512_castsi512_ps(_mm512_or_si512(
+            _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(int32_t(0x80000000u))),
+            _mm512_castps_si512(splat(0.5f))));
+        return _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(v, splat(16.0f)), half));
+    };
+    __m512i X[3], Y[3];
+    for (int i = 0; i < 3; ++i) X[i] = snap(px[i]), Y[i] = snap(py[i]);
+    // The area, exact in doubles (its products fit 53 bits).
+    const Doubles area = doubles_of(_mm512_sub_epi32(X[1], X[0])) * doubles_of(_mm512_sub_epi32(Y[2], Y[0])) -
+                         doubles_of(_mm512_sub_epi32(X[2], X[0])) * doubles_of(_mm512_sub_epi32(Y[1], Y[0]));
+    const __mmask16 area_zero = __mmask16(_mm512_cmp_pd_mask(area.low, _mm512_setzero_pd(), _CMP_EQ_OQ) |
+                                          (_mm512_cmp_pd_mask(area.high, _mm512_setzero_pd(), _CMP_EQ_OQ) << 8));
+    const __mmask16 turned = __mmask16(_mm512_cmp_pd_mask(area.low, _mm512_setzero_pd(), _CMP_LT_OQ) |
+                                       (_mm512_cmp_pd_mask(area.high, _mm512_setzero_pd(), _CMP_LT_OQ) << 8));
+    set_up &= __mmask16(~area_zero);
+    // Counter-clockwise: the last two vertices swapped where the area is below zero.
+    auto ordered = [&](auto& a) {
+        const auto second = a[1];
+        if constexpr (std::is_same_v<std::decay_t<decltype(second)>, __m512i>) {
+            a[1] = _mm512_mask_blend_epi32(turned, a[1], a[2]);
+            a[2] = _mm512_mask_blend_epi32(turned, a[2], second);
+        } else {
+            a[1] = _mm512_mask_blend_ps(turned, a[1], a[2]);
+            a[2] = _mm512_mask_blend_ps(turned, a[2], second);
+        }
+    };
+    ordered(X);
+    ordered(Y);
+    const __m512i min_x = _mm512_min_epi32(X[0], _mm512_min_epi32(X[1], X[2]));
+    const __m512i max_x = _mm512_max_epi32(X[0], _mm512_max_epi32(X[1], X[2]));
+    const __m512i min_y = _mm512_min_epi32(Y[0], _mm512_min_epi32(Y[1], Y[2]));
+    const __m512i max_y = _mm512_max_epi32(Y[0], _mm512_max_epi32(Y[1], Y[2]));
+    const __m512i row_first = _mm512_max_epi32(_mm512_set1_epi32(target.clip_y0),
+                                               _mm512_srai_epi32(_mm512_add_epi32(min_y, _mm512_set1_epi32(7)), 4));
+    const __m512i row_last = _mm512_min_epi32(_mm512_set1_epi32(target.clip_y1 - 1),
+                                              _mm512_srai_epi32(_mm512_sub_epi32(max_y, _mm512_set1_epi32(8)), 4));
+    const __m512i column_first = _mm512_max_epi32(
+        _mm512_set1_epi32(target.clip_x0), _mm512_srai_epi32(_mm512_add_epi32(min_x, _mm512_set1_epi32(7)), 4));
+    const __m512i column_last = _mm512_min_epi32(
+        _mm512_set1_epi32(target.clip_x1 - 1), _mm512_srai_epi32(_mm512_sub_epi32(max_x, _mm512_set1_epi32(8)), 4));
+    set_up = _mm512_mask_cmple_epi32_mask(set_up, row_first, row_last);
+    set_up = _mm512_mask_cmple_epi32_mask(set_up, column_first, column_last);
+    // Small enough for the lanes.
+    __mmask16 taken = _mm512_mask_cmplt_epi32_mask(set_up, _mm512_sub_epi32(row_last, row_first),
+                                                   _mm512_set1_epi32(rows_in_lanes));
+    taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_x, min_x), _mm512_set1_epi32(lanes_triangle_size));
+    taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_y, min_y), _mm512_set1_epi32(lanes_triangle_size));
+
+    // The planes through the snapped vertices, in pixels.
+    __m512 x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+        x[i] = _mm512_div_ps(_mm512_cvtepi32_ps(X[i]), splat(16.0f)),
+        y[i] = _mm512_div_ps(_mm512_cvtepi32_ps(Y[i]), splat(16.0f));
+    __m512 det = _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(x[1], x[0]), _mm512_sub_ps(y[2], y[0])),
+                               _mm512_mul_ps(_mm512_sub_ps(x[2], x[0]), _mm512_sub_ps(y[1], y[0])));
+    const __mmask16 det_positive = _mm512_cmp_ps_mask(det, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const __m512d area_low = _mm512_abs_pd(area.low), area_high = _mm512_abs_pd(area.high);
+    const __m512 exact_area = _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(area_low)),
+                                                 _mm512_cvtpd_ps(area_high), 1);
+    det = _mm512_mask_blend_ps(det_positive, _mm512_div_ps(exact_area, splat(256.0f)), det);
+    const __m512 inverse_det = _mm512_div_ps(splat(1.0f), det);
+    const __m512 across_1 = _mm512_mul_ps(_mm512_sub_ps(y[2], y[0]), inverse_det);
+    const __m512 across_2 = _mm512_mul_ps(_mm512_sub_ps(y[1], y[0]), inverse_det);
+    const __m512 down_1 = _mm512_mul_ps(_mm512_sub_ps(x[2], x[0]), inverse_det);
+    const __m512 down_2 = _mm512_mul_ps(_mm512_sub_ps(x[1], x[0]), inverse_det);
+    // Each vertex's attributes, in the same order.
+    __m512 inverse_depth[3], u[3], v[3], light[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse_depth[i] = field(i, at_inverse_depth), u[i] = field(i, at_u), v[i] = field(i, at_v);
+        light[i] = min_of(max_of(field(i, at_light), splat(0.5f)), splat(float(light_levels) - 0.5f));
+    }
+    ordered(inverse_depth);
+    ordered(u);
+    ordered(v);
+    ordered(light);
+    __m512 planes[6][3];
+    for (int i = 0; i < 3; ++i) {
+        planes[0][i] = inverse_depth[i];
+        planes[1][i] = _mm512_mul_ps(u[i], inverse_depth[i]);
+        planes[2][i] = _mm512_mul_ps(v[i], inverse_depth[i]);
+        planes[3][i] = light[i];
+        planes[4][i] = u[i];
+        planes[5][i] = v[i];
+    }
+    __m512 base[6], ddx[6], ddy[6];
+    for (int a = 0; a < 6; ++a) {
+        const __m512 to_1 = _mm512_sub_ps(planes[a][1], planes[a][0]), to_2 = _mm512_sub_ps(planes[a][2], planes[a][0]);
+        base[a] = planes[a][0];
+        ddx[a] = _mm512_sub_ps(_mm512_mul_ps(to_1, across_1), _mm512_mul_ps(to_2, across_2));
+        ddy[a] = _mm512_sub_ps(_mm512_mul_ps(to_2, down_2), _mm512_mul_ps(to_1, down_1));
+    }
+    const __m512 u_extent = _mm512_sub_ps(max3_of(u[0], u[1], u[2]), min3_of(u[0], u[1], u[2]));
+    const __m512 v_extent = _mm512_sub_ps(max3_of(v[0], v[1], v[2]), min3_of(v[0], v[1], v[2]));
+    // The light plane gives back the other two vertices' levels to within a quarter (the
+    // lanes' triangles are far below the size where that is not asked).
+    __mmask16 light_plane_holds = 0xFFFF;
+    const Doubles light_base = doubles_of(base[3]), light_dx = doubles_of(ddx[3]), light_dy = doubles_of(ddy[3]);
+    for (int i = 1; i < 3; ++i) {
+        const Doubles given = light_base + light_dx * doubles_of(_mm512_sub_ps(x[i], x[0])) +
+                              light_dy * doubles_of(_mm512_sub_ps(y[i], y[0]));
+        light_plane_holds &= at_most(given - doubles_of(light[i]), 0.25);
+    }
+    const __m512 nearest = max3_of(inverse_depth[0], inverse_depth[1], inverse_depth[2]);
+    const __m512 farthest = min3_of(inverse_depth[0], inverse_depth[1], inverse_depth[2]);
+    __mmask16 straight = 0;
+    if (target.texels) {
+        const __m512 texels_spanned =
+            max_of(_mm512_mul_ps(u_extent, splat(target.width)), _mm512_mul_ps(v_extent, splat(target.height)));
+        straight = _mm512_cmp_ps_mask(farthest, _mm512_setzero_ps(), _CMP_GT_OQ) &
+                   _mm512_cmp_ps_mask(_mm512_mul_ps(texels_spanned, _mm512_sub_ps(nearest, farthest)),
+                                      _mm512_mul_ps(splat(0.5f), farthest), _CMP_LT_OQ);
+    }
+    const __mmask16 light_inside = light_plane_holds &
+                                   _mm512_cmp_ps_mask(absolute(ddx[3]), splat(64.0f), _CMP_LT_OQ) &
+                                   _mm512_cmp_ps_mask(absolute(ddy[3]), splat(64.0f), _CMP_LT_OQ);
+
+    // Rows whose centres lie on a bottom edge are left out, edge by edge as the walk does.
+    __m512i first_row = row_first, last_row = row_last;
+    for (int e = 0; e < 3; ++e) {
+        const int b = (e + 1) % 3;
+        const __m512i dx = _mm512_sub_epi32(X[b], X[e]), dy = _mm512_sub_epi32(Y[b], Y[e]);
+        const __m512i row = _mm512_srai_epi32(_mm512_sub_epi32(Y[e], _mm512_set1_epi32(8)), 4);
+        const __mmask16 on_row = _mm512_cmpeq_epi32_mask(dy, _mm512_setzero_si512()) &
+                                 _mm512_cmple_epi32_mask(dx, _mm512_setzero_si512()) &
+                                 _mm512_cmpeq_epi32_mask(_mm512_add_epi32(_mm512_slli_epi32(row, 4), _mm512_set1_epi32(8)),
+                                                         Y[e]);
+        first_row = _mm512_mask_add_epi32(first_row, on_row & _mm512_cmpeq_epi32_mask(row, first_row), first_row,
+                                          _mm512_set1_epi32(1));
+        last_row = _mm512_mask_sub_epi32(last_row, on_row & _mm512_cmpeq_epi32_mask(row, last_row), last_row,
+                                         _mm512_set1_epi32(1));
+    }
+    const __mmask16 drawn = _mm512_mask_cmple_epi32_mask(taken, first_row, last_row);
+
+    // The fixed-point planes, anchored at the first (drawn) row and column.
+    const __m512 anchor_x = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(column_first), splat(0.5f)), x[0]);
+    const __m512 anchor_y = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(first_row), splat(0.5f)), y[0]);
+    const Doubles anchor_x_d = doubles_of(anchor_x), anchor_y_d = doubles_of(anchor_y);
+    auto plane_at_anchor = [&](int a) {
+        return doubles_of(base[a]) + doubles_of(ddx[a]) * anchor_x_d + doubles_of(ddy[a]) * anchor_y_d;
+    };
+    const Doubles level_scaled = plane_at_anchor(3) * 65536.0;
+    const __m512i level_at_anchor =
+        _mm512_maskz_mov_epi32(below(level_scaled, 9e18), low_words_of_truncated(level_scaled));
+    const __m512i level_dx = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(absolute(ddx[3]), splat(64.0f), _CMP_LT_OQ),
+                                                    level_steps(ddx[3]));
+    _mm512_store_si512(out->level[0], level_at_anchor);
+    _mm512_store_si512(out->level[1], level_dx);
+    _mm512_store_si512(out->level[2], level_steps(ddy[3]));
+    // 0.32 turns of the straight texture; a place beyond 2^31 turns is left to the one at a time.
+    auto store_turns = [&](uint32_t(*to)[batch_size], int a) {
+        const Doubles at_anchor = plane_at_anchor(a), dx = doubles_of(ddx[a]), dy = doubles_of(ddy[a]);
+        const double turn = 4294967296.0, limit = 2147483648.0;
+        taken &= ~straight | (below(at_anchor, limit) & below(dx, limit) & below(dy, limit));
+        _mm512_store_si512(to[0], low_words_of_truncated(at_anchor * turn));
+        _mm512_store_si512(to[1], low_words_of_truncated(dx * turn));
+        _mm512_store_si512(to[2], low_words_of_truncated(dy * turn));
+    };
+    store_turns(out->across, 4);
+    store_turns(out->down, 5);
+
+    for (int i = 0; i < 3; ++i) _mm512_store_si512(out->X[i], X[i]), _mm512_store_si512(out->Y[i], Y[i]);
+    _mm512_store_si512(out->row_first, first_row);
+    _mm512_store_si512(out->row_last, last_row);
+    _mm512_store_si512(out->column_first, column_first);
+    _mm512_store_si512(out->column_last, column_last);
+    _mm512_store_ps(out->x0, x[0]);
+    _mm512_store_ps(out->y0, y[0]);
+    for (int a = 0; a < 4; ++a) {
+        _mm512_store_ps(out->base[a], base[a]);
+        _mm512_store_ps(out->ddx[a], ddx[a]);
+        _mm512_store_ps(out->ddy[a], ddy[a]);
+    }
+    out->taken = taken;
+    out->drawn = drawn & taken;
+    out->straight = straight & taken;
+    out->light_inside = light_inside & taken;
+    // What those taken may draw: their rows and columns before any row is left out.
+    if (taken && touched) {
+        const int x0 = _mm512_mask_reduce_min_epi32(taken, column_first);
+        const int y0 = _mm512_mask_reduce_min_epi32(taken, row_first);
+        const int x1 = _mm512_mask_reduce_max_epi32(taken, column_last) + 1;
+        const int y1 = _mm512_mask_reduce_max_epi32(taken, row_last) + 1;
+        touched[0] = x0 < touched[0] ? x0 : touched[0];
+        touched[1] = y0 < touched[1] ? y0 : touched[1];
+        touched[2] = x1 > touched[2] ? x1 : touched[2];
+        touched[3] = y1 > touched[3] ? y1 : touched[3];
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 #else
 
 int covered_rows(const LaneSides&, CoveredRows*) { return 0; }
+void set_up_batch(const BatchTarget&, const float*, int, int, SetUpBatch* out, int*) {
+    out->taken = out->drawn = out->straight = out->light_inside = 0;
+}
 
 #endif
 

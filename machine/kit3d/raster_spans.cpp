@@ -11,6 +11,7 @@
 //   draw_triangle     the sides and fixed-point planes set up, a walk and a texel kind chosen
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -363,6 +364,83 @@ template <bool light_inside, class Texels>
 
 }  // namespace
 
+namespace {
+
+// The walks of a triangle once its fixed-point planes are known, for its kind of texels.
+[[gnu::always_inline]] inline void walk_with_texels(TriangleWalk& walk, const RasterSurface& surface, bool straight,
+                                                    bool light_inside) {
+    auto walk_straight_with = [&](const auto& texels) {
+        light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
+    };
+    auto walk_perspective_with = [&](const auto& texels) {
+        light_inside ? walk_perspective<true>(walk, texels) : walk_perspective<false>(walk, texels);
+    };
+    if (!surface.texels) {
+        walk_straight_with(FlatColour{surface.colour});
+        return;
+    }
+    // Sides that are powers of two pick their texel by shifts and masks.
+    const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
+    const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
+    if (width == height && (width == 64 || width == 128)) {
+        width == 64 ? (straight ? walk_straight_with(SquareTexels<6>{surface.texels, {}})
+                                : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
+                    : (straight ? walk_straight_with(SquareTexels<7>{surface.texels, {}})
+                                : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
+    } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
+               width_bits + height_bits <= 16) {
+        const PowerOfTwoTexels<TextureShifts> texels{
+            surface.texels,
+            {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
+        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
+    } else {
+        const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
+        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
+    }
+}
+
+// A triangle of a batch that the lanes set up, drawn from what they made of it: the same
+// values the one-at-a-time set-up makes, so the same pixels.
+[[gnu::noinline]] void draw_set_up(const RasterTarget& target, const RasterSurface& surface,
+                                   const lanes::SetUpBatch& batch, int k) {
+    TriangleSetup s;  // what the walks read of it
+    s.column_first = batch.column_first[k], s.column_last = batch.column_last[k];
+    s.x0 = batch.x0[k], s.y0 = batch.y0[k];
+    for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
+    const int row_first = batch.row_first[k], row_last = batch.row_last[k];
+    lanes::LaneSides sides;
+    sides.rows = row_last - row_first + 1;
+    sides.columns = s.column_last - s.column_first + 1;
+    const int32_t x0 = s.column_first * 16, y0 = row_first * 16;
+    for (int e = 0; e < 3; ++e) {
+        const int b = (e + 1) % 3;
+        sides.dx[e] = batch.X[b][k] - batch.X[e][k], sides.dy[e] = batch.Y[b][k] - batch.Y[e][k];
+        sides.x[e] = batch.X[e][k] - x0, sides.y[e] = batch.Y[e][k] - y0;
+    }
+    lanes::CoveredRows covered;
+    const int covered_count = lanes::covered_rows(sides, &covered);
+    SideWalker unused;
+    const bool straight = batch.straight >> k & 1;
+    TriangleWalk walk{target,
+                      s,
+                      unused,
+                      unused,
+                      row_first,
+                      row_last,
+                      {batch.level[0][k], batch.level[1][k], batch.level[2][k]},
+                      {},
+                      {},
+                      &covered,
+                      covered_count};
+    if (straight && surface.texels) {
+        walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
+        walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
+    }
+    walk_with_texels(walk, surface, straight, batch.light_inside >> k & 1);
+}
+
+}  // namespace
+
 bool raster_lanes_available() { return lanes_available; }
 void use_raster_lanes(bool on) { lanes_on = on && lanes_available; }
 
@@ -425,40 +503,37 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
                       {},
                       lane_sides.rows > 0 ? &covered : nullptr,
                       covered_count};
-    // A triangle whose light plane holds takes the walks that do not check its levels.
-    const bool light_inside = light_steps_stay_inside(s);
-    auto walk_straight_with = [&](const auto& texels) {
-        light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
-    };
-    auto walk_perspective_with = [&](const auto& texels) {
-        light_inside ? walk_perspective<true>(walk, texels) : walk_perspective<false>(walk, texels);
-    };
-    if (!surface.texels) {
-        walk_straight_with(FlatColour{surface.colour});
-        return;
-    }
-    if (straight) {  // the straight texture planes
+    if (straight && surface.texels) {  // the straight texture planes
         walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
         walk.down = {turns_0_32(plane_at_anchor(5)), turns_0_32(s.ddx[5]), turns_0_32(s.ddy[5])};
     }
-    // Sides that are powers of two pick their texel by shifts and masks.
-    const unsigned width = unsigned(surface.width), height = unsigned(surface.height);
-    const int width_bits = std::countr_zero(width), height_bits = std::countr_zero(height);
-    if (width == height && (width == 64 || width == 128)) {
-        width == 64 ? (straight ? walk_straight_with(SquareTexels<6>{surface.texels, {}})
-                                : walk_perspective_with(SquareTexels<6>{surface.texels, {}}))
-                    : (straight ? walk_straight_with(SquareTexels<7>{surface.texels, {}})
-                                : walk_perspective_with(SquareTexels<7>{surface.texels, {}}));
-    } else if ((width & (width - 1)) == 0 && (height & (height - 1)) == 0 && width > 1 && height > 0 &&
-               width_bits + height_bits <= 16) {
-        const PowerOfTwoTexels<TextureShifts> texels{
-            surface.texels,
-            {32 - width_bits, 16 - width_bits - height_bits, uint32_t(surface.height - 1) << width_bits}};
-        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
-    } else {
-        const AnySizeTexels texels{surface.texels, uint32_t(surface.width), uint32_t(surface.height)};
-        straight ? walk_straight_with(texels) : walk_perspective_with(texels);
-    }
+    // A triangle whose light plane holds takes the walks that do not check its levels.
+    walk_with_texels(walk, surface, straight, light_steps_stay_inside(s));
 }
 
+void draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices,
+                    int count) {
+    if (!lanes_on) {
+        for (int i = 0; i < count; ++i) draw_triangle(target, surface, vertices + 3 * i);
+        return;
+    }
+    static_assert(sizeof(RasterVertex) == 6 * sizeof(float) && offsetof(RasterVertex, light) == 5 * sizeof(float),
+                  "the lanes read a vertex as six floats");
+    const lanes::BatchTarget batch_target{target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1,
+                                          surface.texels != nullptr, float(surface.width), float(surface.height)};
+    lanes::SetUpBatch batch;
+    for (int first = 0; first < count; first += lanes::batch_size) {
+        const int n = std::min(lanes::batch_size, count - first);
+        const RasterVertex* triangles = vertices + 3 * first;
+        lanes::set_up_batch(batch_target, &triangles[0].x, 18, n, &batch, target.touched);
+        for (int k = 0; k < n; ++k) {
+            const uint32_t bit = 1u << k;
+            if (!(batch.taken & bit)) {
+                draw_triangle(target, surface, triangles + 3 * k);
+            } else if (batch.drawn & bit) {
+                draw_set_up(target, surface, batch, k);
+            }
+        }
+    }
+}
 }  // namespace machine::kit3d

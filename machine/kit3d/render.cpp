@@ -86,6 +86,7 @@ struct Scratch {
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
+    std::vector<RasterVertex> batched;  // ordinary triangles waiting to be drawn together
     LitPoints lit;
 };
 
@@ -185,6 +186,10 @@ RasterSurface surface_of(const Material& m) {
     return surface;
 }
 
+bool same_surface(const RasterSurface& a, const RasterSurface& b) {
+    return a.texels == b.texels && a.width == b.width && a.height == b.height && a.colour == b.colour;
+}
+
 void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, Scratch& s) {
     const CameraData& c = *frame.camera;
     const Projection projection(c);
@@ -281,6 +286,13 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
+    // Ordinary triangles of one surface in a row are drawn together, before anything else is.
+    std::vector<RasterVertex>& batched = s.batched;
+    batched.clear();
+    auto draw_batched = [&] {
+        draw_triangles(frame.target, surface, batched.data(), int(batched.size() / 3));
+        batched.clear();
+    };
     for (size_t d = 0; d < drawn_count; ++d) {
         const uint32_t state = drawn_polygons[d];
         const Polygon& polygon = polygons[state >> polygon_number_shift];
@@ -288,14 +300,17 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const int32_t* index = indices + polygon.first;
         const bool front = state & polygon_front, all_inside = state & polygon_inside;
         if (m.texture != surface_texture || !m.texture) {
-            surface = surface_of(m);
+            const RasterSurface next = surface_of(m);
+            if (!batched.empty() && !same_surface(next, surface)) draw_batched();
+            surface = next;
             surface_texture = m.texture;
         }
         if ((state & polygon_ordinary) && same_vertex_light) {
-            const RasterVertex t[3] = {vertices[index[0]].screen, vertices[index[1]].screen, vertices[index[2]].screen};
-            draw_triangle(frame.target, surface, t);
+            batched.insert(batched.end(), {vertices[index[0]].screen, vertices[index[1]].screen,
+                                           vertices[index[2]].screen});
             continue;
         }
+        if (!batched.empty()) draw_batched();
         const bool by_facet = lit_by_facet(polygon);
         float facet_intensity = 0;
         if (by_facet) {
@@ -336,6 +351,7 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         }
         draw_polygon(frame, surface, m.geometry, s.screen);
     }
+    if (!batched.empty()) draw_batched();
 }
 
 void render_tree(const Frame& frame, int32_t handle, const Mat& parent, Scratch& s, int depth) {
