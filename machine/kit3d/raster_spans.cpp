@@ -329,7 +329,20 @@ template <bool light_inside, class Texels>
     const uint8_t* cmap = walk.target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
     const Texels local = texels;
-    walk.for_each_span<false, light_inside>([=](const Span& span) {
+    // Each run is drawn only once the next one's texture coordinates are worked out, so that
+    // the divide and conversions of the one go on while the pixels of the other are drawn.
+    // (The runs of a triangle lie on different pixels, so the order of the work does not
+    // matter to what they draw.)
+    struct Run {
+        float* depth;
+        uint8_t* picture;
+        int n;
+        float z;
+        int32_t level;
+        RunTexture texture;
+    };
+    Run pending{nullptr, nullptr, 0, 0, 0, {}};
+    walk.for_each_span<false, light_inside>([=, &pending](const Span& span) {
         // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
         // it stands in for. After each run the depth lane holds the run's end, held above 0 as
         // the divide needs.
@@ -349,10 +362,13 @@ template <bool light_inside, class Texels>
             planes_end[0] = std::max(planes_end[0], 1e-9f);
             const Uint4 turns_end = turns_16_16(planes_end * (1.0f / planes_end[0]));
             const Uint4 steps = run_steps(turns, turns_end, run);
-            const RunTexture texture = run_texture(local, turns, steps);
             // Depth from the plane at each run, so that long spans do not drift.
-            draw_run<light_inside>(local, cmap, span.depth + i, span.picture + i, run, z + dz * float(i), dz, level,
-                                   level_dx, texture.start, texture.step);
+            const Run next{span.depth + i, span.picture + i, run, z + dz * float(i), level,
+                           run_texture(local, turns, steps)};
+            if (pending.n)
+                draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz,
+                                       pending.level, level_dx, pending.texture.start, pending.texture.step);
+            pending = next;
             i += run;
             if (i >= span.n) return;
             level += level_dx * run;
@@ -360,6 +376,9 @@ template <bool light_inside, class Texels>
             turns = turns_end;
         }
     });
+    if (pending.n)
+        draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz, pending.level,
+                               level_dx, pending.texture.start, pending.texture.step);
 }
 
 }  // namespace
