@@ -57,9 +57,9 @@ MODE13_LANES_TARGET inline __m512i crossing_term(__m512i rows, int32_t dx, int32
                             _mm512_set1_epi32(dx * (8 - y) - dy * (8 - x)));
 }
 
-}  // namespace
 
-MODE13_LANES_TARGET int covered_rows(const LaneSides& t, CoveredRows* out) {
+// The rows of one triangle that hold pixels (see covered_rows).
+inline int rows_covered(const LaneSides& t, CoveredRows* out) {
     const __m512i rows = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     __m512i first = _mm512_setzero_si512(), end = _mm512_set1_epi32(t.columns);
     for (int e = 0; e < 3; ++e) {
@@ -82,7 +82,12 @@ MODE13_LANES_TARGET int covered_rows(const LaneSides& t, CoveredRows* out) {
     return __builtin_popcount(held);
 }
 
+}  // namespace
+
+int covered_rows(const LaneSides& t, CoveredRows* out) { return rows_covered(t, out); }
+
 namespace {
+
 
 // std::max and std::min of floats as the one-at-a-time code has them, NaNs and all:
 // max(a, b) is a < b ? b : a, min(a, b) is b < a ? b : a.
@@ -347,6 +352,21 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     }
     out->taken = taken;
     out->drawn = drawn & taken;
+    // The rows of each drawn one: sixteen chains of work side by side, where one triangle's
+    // alone would wait on each step.
+    for (uint32_t left = out->drawn; left; left &= left - 1) {
+        const int k = __builtin_ctz(left);
+        LaneSides sides;
+        const int row_first = out->row_first[k], column_first = out->column_first[k];
+        sides.rows = out->row_last[k] - row_first + 1;
+        sides.columns = out->column_last[k] - column_first + 1;
+        for (int e = 0; e < 3; ++e) {
+            const int b = (e + 1) % 3;
+            sides.dx[e] = out->X[b][k] - out->X[e][k], sides.dy[e] = out->Y[b][k] - out->Y[e][k];
+            sides.x[e] = out->X[e][k] - 16 * column_first, sides.y[e] = out->Y[e][k] - 16 * row_first;
+        }
+        out->covered_count[k] = rows_covered(sides, &out->covered[k]);
+    }
     out->straight = straight & taken;
     out->light_inside = light_inside & taken;
     // What those taken may draw: their rows and columns before any row is left out.

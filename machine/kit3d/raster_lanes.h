@@ -60,6 +60,9 @@ struct SetUpBatch {
     // The fixed-point planes of light and of the straight texture's turns (0.32), anchored at
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
+    // The rows of each drawn one that hold pixels, as covered_rows gives them.
+    CoveredRows covered[batch_size];
+    int covered_count[batch_size];
 };
 
 // What the set-up needs of the target and the surface.

@@ -427,17 +427,6 @@ namespace {
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
-    lanes::LaneSides sides;
-    sides.rows = row_last - row_first + 1;
-    sides.columns = s.column_last - s.column_first + 1;
-    const int32_t x0 = s.column_first * 16, y0 = row_first * 16;
-    for (int e = 0; e < 3; ++e) {
-        const int b = (e + 1) % 3;
-        sides.dx[e] = batch.X[b][k] - batch.X[e][k], sides.dy[e] = batch.Y[b][k] - batch.Y[e][k];
-        sides.x[e] = batch.X[e][k] - x0, sides.y[e] = batch.Y[e][k] - y0;
-    }
-    lanes::CoveredRows covered;
-    const int covered_count = lanes::covered_rows(sides, &covered);
     SideWalker unused;
     const bool straight = batch.straight >> k & 1;
     TriangleWalk walk{target,
@@ -449,8 +438,8 @@ namespace {
                       {batch.level[0][k], batch.level[1][k], batch.level[2][k]},
                       {},
                       {},
-                      &covered,
-                      covered_count};
+                      &batch.covered[k],
+                      batch.covered_count[k]};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
