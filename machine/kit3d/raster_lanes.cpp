@@ -382,6 +382,58 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     }
 }
 
+namespace {
+
+// 16.16 turns as turns_16_16 makes them: held within +-1.9e9 (NaN to the lowest), truncated.
+MODE13_LANES_TARGET inline __m512i turns_of(__m512 turns) {
+    __m512 scaled = _mm512_mul_ps(turns, splat(65536.0f));
+    scaled = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(scaled, splat(-1.9e9f), _CMP_GT_OQ), splat(-1.9e9f), scaled);
+    scaled = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(scaled, splat(1.9e9f), _CMP_LT_OQ), splat(1.9e9f), scaled);
+    return _mm512_cvttps_epi32(scaled);
+}
+
+// Across's 0.32 turns above down's, shifted: two halves of eight 64-bit lanes.
+MODE13_LANES_TARGET inline void store_packed(uint64_t* to, __m512i across, __m512i down) {
+    const __m512i low = _mm512_unpacklo_epi32(down, across), high = _mm512_unpackhi_epi32(down, across);
+    // unpack works within 128-bit blocks: lanes 0,1,4,5,8,9,12,13 in low, the others in high.
+    const __m512i first = _mm512_permutex2var_epi64(low, _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0), high);
+    const __m512i second = _mm512_permutex2var_epi64(low, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4), high);
+    _mm512_storeu_si512(to, first);
+    _mm512_storeu_si512(to + 8, second);
+}
+
+}  // namespace
+
+MODE13_LANES_TARGET void perspective_texture(const PerspectiveSpans& t, uint64_t* start, uint64_t* step) {
+    const __m512 centre_x = _mm512_load_ps(t.centre_x), centre_y = _mm512_load_ps(t.centre_y);
+    const __m512i n = _mm512_load_si512(t.n);
+    const __m512 run = _mm512_cvtepi32_ps(n);
+    __m512 planes[3], planes_end[3];
+    for (int k = 0; k < 3; ++k) {
+        planes[k] = _mm512_add_ps(_mm512_add_ps(splat(t.base[k]), _mm512_mul_ps(splat(t.ddx[k]), centre_x)),
+                                  _mm512_mul_ps(splat(t.ddy[k]), centre_y));
+        planes_end[k] = _mm512_add_ps(planes[k], _mm512_mul_ps(splat(t.ddx[k]), run));
+    }
+    // Past the last pixel the depth is held above 0, as the divide needs.
+    planes_end[0] =
+        _mm512_mask_blend_ps(_mm512_cmp_ps_mask(planes_end[0], splat(1e-9f), _CMP_LT_OQ), planes_end[0], splat(1e-9f));
+    const __m512 inverse = _mm512_div_ps(splat(1.0f), planes[0]);
+    const __m512 inverse_end = _mm512_div_ps(splat(1.0f), planes_end[0]);
+    const __m512i shift = _mm512_set1_epi32(t.down_shift);
+    __m512i fraction[2], fraction_step[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m512i turns = turns_of(_mm512_mul_ps(planes[k + 1], inverse));
+        const __m512i turns_end = turns_of(_mm512_mul_ps(planes_end[k + 1], inverse_end));
+        // The step: the change over the run times 1/run, as the reciprocal table holds it.
+        const __m512 change = _mm512_cvtepi32_ps(_mm512_sub_epi32(turns_end, turns));
+        const __m512i steps = _mm512_cvttps_epi32(_mm512_mul_ps(change, _mm512_div_ps(splat(1.0f), run)));
+        fraction[k] = _mm512_slli_epi32(turns, 16);
+        fraction_step[k] = _mm512_slli_epi32(steps, 16);
+    }
+    store_packed(start, fraction[0], _mm512_srlv_epi32(fraction[1], shift));
+    store_packed(step, fraction_step[0], _mm512_srlv_epi32(fraction_step[1], shift));
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -391,6 +443,7 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
 #else
 
 int covered_rows(const LaneSides&, CoveredRows*) { return 0; }
+void perspective_texture(const PerspectiveSpans&, uint64_t*, uint64_t*) {}
 void set_up_batch(const BatchTarget&, const float*, int, int, SetUpBatch* out, int*) {
     out->taken = out->drawn = out->straight = out->light_inside = 0;
 }

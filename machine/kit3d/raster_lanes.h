@@ -65,6 +65,22 @@ struct SetUpBatch {
     int covered_count[batch_size];
 };
 
+// The texture of up to sixteen spans of a triangle divided by depth, each no longer than one
+// run of the perspective walk (rows_in_lanes pixels), worked out side by side as that walk
+// works out a span's one run: the planes (1/depth, u/depth, v/depth) at the first pixel's
+// centre and past the last, divided by depth and taken to 16.16 turns, and the per-pixel step
+// between them. Each span's packed coordinates at its first pixel and their step are written
+// to start and step, across above down, down shifted right by down_shift. Only where
+// processor_has_lanes().
+struct PerspectiveSpans {
+    float base[3], ddx[3], ddy[3];
+    int down_shift;
+    int count;
+    alignas(64) float centre_x[batch_size], centre_y[batch_size];
+    alignas(64) int32_t n[batch_size];
+};
+void perspective_texture(const PerspectiveSpans& spans, uint64_t* start, uint64_t* step);
+
 // What the set-up needs of the target and the surface.
 struct BatchTarget {
     int clip_x0, clip_y0, clip_x1, clip_y1;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -342,7 +343,30 @@ template <bool light_inside, class Texels>
         RunTexture texture;
     };
     Run pending{nullptr, nullptr, 0, 0, 0, {}};
-    walk.for_each_span<false, light_inside>([=, &pending](const Span& span) {
+    // Where the processor has the lanes, spans of one run have their texture worked out
+    // sixteen at a time instead, and are drawn after.
+    lanes::PerspectiveSpans queue;
+    Run queued[lanes::batch_size];
+    const bool in_lanes = lanes_on;
+    if (in_lanes) {
+        for (int k = 0; k < 3; ++k) queue.base[k] = s.base[k], queue.ddx[k] = s.ddx[k], queue.ddy[k] = s.ddy[k];
+        queue.down_shift = down_shift(texels);
+        queue.count = 0;
+        std::fill(std::begin(queue.centre_x), std::end(queue.centre_x), 0.0f);
+        std::fill(std::begin(queue.centre_y), std::end(queue.centre_y), 0.0f);
+        std::fill(std::begin(queue.n), std::end(queue.n), 1);
+    }
+    auto draw_queued = [&] {
+        alignas(64) uint64_t start[lanes::batch_size], step[lanes::batch_size];
+        lanes::perspective_texture(queue, start, step);
+        for (int k = 0; k < queue.count; ++k) {
+            const Run& run = queued[k];
+            draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx,
+                                   start[k], step[k]);
+        }
+        queue.count = 0;
+    };
+    walk.for_each_span<false, light_inside>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
         // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
         // it stands in for. After each run the depth lane holds the run's end, held above 0 as
         // the divide needs.
@@ -350,6 +374,13 @@ template <bool light_inside, class Texels>
         const float z = planes[0];
         // A span hidden behind what is drawn needs no texture coordinates either.
         if (hidden(span.depth, span.n, z, dz)) return;
+        if (in_lanes && span.n <= span_run) {
+            const int k = queue.count++;
+            queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
+            queued[k] = {span.depth, span.picture, span.n, z + dz * float(0), span.level, {}};
+            if (queue.count == lanes::batch_size) draw_queued();
+            return;
+        }
         // 16.16 turns at the run's first pixel (lanes 1 and 2): the previous run's last, once
         // the first is done.
         Uint4 turns = turns_16_16(planes * (1.0f / planes[0]));
@@ -379,6 +410,7 @@ template <bool light_inside, class Texels>
     if (pending.n)
         draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz, pending.level,
                                level_dx, pending.texture.start, pending.texture.step);
+    if (in_lanes && queue.count) draw_queued();
 }
 
 }  // namespace
