@@ -36,8 +36,10 @@ bool processor_has_lanes() {
 
 namespace {
 
-// ceil(numerator / denominator) in each lane, denominator > 0: estimated in floats (within one
-// of the true quotient for the sizes allowed), then put right by the exact products.
+// ceil(numerator / denominator) in each lane, denominator > 0: estimated in floats, then put
+// right by the exact products. For the sizes allowed the estimate is within one of the true
+// quotient wherever that lies among the triangle's columns; a crossing far outside them may
+// be off by more, which the clamp to the columns does not see.
 MODE13_LANES_TARGET inline __m512i ceiling_quotient(__m512i numerator, int32_t denominator) {
     const __m512i d = _mm512_set1_epi32(denominator);
     const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(numerator), _mm512_set1_ps(1.0f / float(denominator)));
@@ -59,8 +61,9 @@ MODE13_LANES_TARGET inline __m512i crossing_term(__m512i rows, int32_t dx, int32
 
 
 // The rows of one triangle that hold pixels (see covered_rows).
-inline int rows_covered(const LaneSides& t, CoveredRows* out) {
-    const __m512i rows = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+inline int rows_covered(const LaneSides& t, int32_t* row, int32_t* first_column, int32_t* pixels, int at) {
+    const __m512i rows = _mm512_add_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                                          _mm512_set1_epi32(t.row_offset));
     __m512i first = _mm512_setzero_si512(), end = _mm512_set1_epi32(t.columns);
     for (int e = 0; e < 3; ++e) {
         // A left edge (dy < 0) holds the columns from ceil(-B / (-16 dy)) on, a right one
@@ -76,15 +79,17 @@ inline int rows_covered(const LaneSides& t, CoveredRows* out) {
     }
     const __m512i count = _mm512_sub_epi32(end, first);
     const __mmask16 held = _mm512_mask_cmpgt_epi32_mask(__mmask16((1u << t.rows) - 1), count, _mm512_setzero_si512());
-    _mm512_store_si512(out->row, _mm512_maskz_compress_epi32(held, rows));
-    _mm512_store_si512(out->first, _mm512_maskz_compress_epi32(held, first));
-    _mm512_store_si512(out->count, _mm512_maskz_compress_epi32(held, count));
-    return __builtin_popcount(held);
+    _mm512_storeu_si512(row + at, _mm512_maskz_compress_epi32(held, rows));
+    _mm512_storeu_si512(first_column + at, _mm512_maskz_compress_epi32(held, first));
+    _mm512_storeu_si512(pixels + at, _mm512_maskz_compress_epi32(held, count));
+    return at + __builtin_popcount(held);
 }
 
 }  // namespace
 
-int covered_rows(const LaneSides& t, CoveredRows* out) { return rows_covered(t, out); }
+int covered_rows(const LaneSides& t, int32_t* row, int32_t* first, int32_t* count, int at) {
+    return rows_covered(t, row, first, count, at);
+}
 
 namespace {
 
@@ -358,6 +363,7 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
         const int k = __builtin_ctz(left);
         LaneSides sides;
         const int row_first = out->row_first[k], column_first = out->column_first[k];
+        sides.row_offset = 0;
         sides.rows = out->row_last[k] - row_first + 1;
         sides.columns = out->column_last[k] - column_first + 1;
         for (int e = 0; e < 3; ++e) {
@@ -365,7 +371,8 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
             sides.dx[e] = out->X[b][k] - out->X[e][k], sides.dy[e] = out->Y[b][k] - out->Y[e][k];
             sides.x[e] = out->X[e][k] - 16 * column_first, sides.y[e] = out->Y[e][k] - 16 * row_first;
         }
-        out->covered_count[k] = rows_covered(sides, &out->covered[k]);
+        CoveredRows<rows_in_lanes>& covered = out->covered[k];
+        out->covered_count[k] = rows_covered(sides, covered.row, covered.first, covered.count, 0);
     }
     out->straight = straight & taken;
     out->light_inside = light_inside & taken;
@@ -442,7 +449,7 @@ MODE13_LANES_TARGET void perspective_texture(const PerspectiveSpans& t, uint64_t
 
 #else
 
-int covered_rows(const LaneSides&, CoveredRows*) { return 0; }
+int covered_rows(const LaneSides&, int32_t*, int32_t*, int32_t*, int at) { return at; }
 void perspective_texture(const PerspectiveSpans&, uint64_t*, uint64_t*) {}
 void set_up_batch(const BatchTarget&, const float*, int, int, SetUpBatch* out, int*) {
     out->taken = out->drawn = out->straight = out->light_inside = 0;

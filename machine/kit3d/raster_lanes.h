@@ -1,5 +1,8 @@
-// The spans of a small triangle's rows, sixteen rows at a time, for processors with 512-bit
-// vectors. Each row's first column is, as the sides' walk has it, the ceiling of the crossing
+// The fast rasterizer's work done sixteen at a time in vector lanes, for processors with
+// 512-bit vectors: a triangle's spans row by row, small triangles' set-up, and the texture of
+// spans divided by depth. Each lane gets the very bits the one-at-a-time code gives.
+//
+// The spans of a triangle's rows, sixteen rows at a time. Each row's first column is, as the sides' walk has it, the ceiling of the crossing
 // of the row's pixel centres with the left edges (the latest of them) and its end that with
 // the right edges (the earliest): here worked out for every row at once, in lanes, and only
 // the rows that hold pixels handed back, so that a sliver's rows between pixel centres cost
@@ -13,10 +16,12 @@ namespace machine::kit3d::lanes {
 // Whether the processor has the instructions covered_rows needs.
 bool processor_has_lanes();
 
-// The rows that may be drawn at most, and the largest size, in 1/16 pixel, of a triangle whose
-// rows are worked out in lanes: within them every sum below fits 32 bits, and a crossing
-// estimated in floats is within one column of the true one.
+// Rows worked out at once, and the largest size, in 1/16 pixel, of a triangle whose rows are
+// worked out in lanes: within it every sum below fits 32 bits, and a crossing estimated in
+// floats is within a column of the true one wherever it lies among the triangle's columns.
 constexpr int rows_in_lanes = 16;
+constexpr int64_t lanes_sides_size = 512 * 16;
+// The largest size of a triangle set up in lanes, and drawn in one go of rows_in_lanes rows.
 constexpr int64_t lanes_triangle_size = 32 * 16;
 
 // A triangle's three edges (counter-clockwise as the set-up orders them) relative to its first
@@ -24,21 +29,28 @@ constexpr int64_t lanes_triangle_size = 32 * 16;
 // 16 * column_first and 16 * row_first, and its direction. An edge with dy < 0 is a left one,
 // with dy > 0 a right one; a horizontal one bounds rows only and is left to the rows given.
 struct LaneSides {
-    int rows;     // rows to look at: row_first to row_first + rows - 1, at most rows_in_lanes
-    int columns;  // columns that may hold pixels: column_first to column_first + columns - 1
+    int row_offset;  // the first row looked at, counted from row_first
+    int rows;        // rows to look at from there, at most rows_in_lanes
+    int columns;     // columns that may hold pixels: column_first to column_first + columns - 1
     int32_t dx[3], dy[3], x[3], y[3];
 };
 
 // The rows that hold pixels, in order: each counted from row_first, its first column counted
-// from column_first, and how many.
+// from column_first, and how many pixels it holds; room for `capacity` rows and the
+// rows_in_lanes that covered_rows may write past the last.
+template <int capacity>
 struct CoveredRows {
-    alignas(64) int32_t row[rows_in_lanes];
-    alignas(64) int32_t first[rows_in_lanes];
-    alignas(64) int32_t count[rows_in_lanes];
+    alignas(64) int32_t row[capacity + rows_in_lanes];
+    alignas(64) int32_t first[capacity + rows_in_lanes];
+    alignas(64) int32_t count[capacity + rows_in_lanes];
 };
+// Enough for any triangle whose sides the lanes take.
+constexpr int most_rows = int(lanes_sides_size / 16) + 1;
 
-// Fills `out` and says how many rows hold pixels. Only where processor_has_lanes().
-int covered_rows(const LaneSides& sides, CoveredRows* out);
+// The rows of `sides` that hold pixels, written from entry `at` on (rows_in_lanes entries
+// written, whatever their count); says the entry after the last. Only where
+// processor_has_lanes().
+int covered_rows(const LaneSides& sides, int32_t* row, int32_t* first, int32_t* count, int at);
 
 // Up to sixteen triangles set up at once, lane by lane as the one-at-a-time set-up and the
 // fast rasterizer's start make them, for those of them that the lanes take whole: small ones
@@ -61,7 +73,7 @@ struct SetUpBatch {
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
     // The rows of each drawn one that hold pixels, as covered_rows gives them.
-    CoveredRows covered[batch_size];
+    CoveredRows<rows_in_lanes> covered[batch_size];
     int covered_count[batch_size];
 };
 

@@ -122,9 +122,9 @@ struct TriangleWalk {
     SideWalker& rights;
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
-    // For a triangle whose rows were worked out in lanes, those that hold pixels; the side
-    // walkers are then not started.
-    const lanes::CoveredRows* covered;
+    // For a triangle whose rows were worked out in lanes, those that hold pixels (row, first
+    // column, pixels); the side walkers are then not started.
+    const int32_t *covered_row, *covered_first, *covered_pixels;
     int covered_count;
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
@@ -134,8 +134,8 @@ struct TriangleWalk {
     // be any byte they read.
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
-        if (covered) {
-            for_each_lane_span<straight_texture, light_inside>(draw);
+        if (covered_row) {
+            for_each_covered_span<straight_texture, light_inside>(draw);
             return;
         }
         const int column_first = s.column_first, column_end = s.column_last + 1;
@@ -186,7 +186,7 @@ struct TriangleWalk {
     // the same wrapping integers (and its centre in a float, which holds every sum of
     // sixteenths exactly).
     template <bool straight_texture, bool light_inside, class Draw>
-    void for_each_lane_span(Draw draw) const {
+    void for_each_covered_span(Draw draw) const {
         const int count = covered_count;
         const int column_first = s.column_first;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
@@ -199,7 +199,7 @@ struct TriangleWalk {
         uint8_t* const picture = target.picture + row_first * pitch;
         float* const depth = target.depth + row_first * depth_pitch;
         for (int i = 0; i < count; ++i) {
-            const int rows = covered->row[i], column = covered->first[i], n = covered->count[i];
+            const int rows = covered_row[i], column = covered_first[i], n = covered_pixels[i];
             const int first = column_first + column;
             MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && row_first + rows >= target.clip_y0 &&
                              row_first + rows < target.clip_y1,
@@ -220,14 +220,14 @@ struct TriangleWalk {
     }
 };
 
-// A small triangle's sides as the lanes take them, or none (rows 0) for one they do not.
+// A triangle's sides as the lanes take them, or none (rows 0) for one they do not.
 lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last) {
     lanes::LaneSides sides;
     sides.rows = 0;
-    if (!lanes_on || row_last - row_first >= lanes::rows_in_lanes) return sides;
+    if (!lanes_on) return sides;
     using setup_detail::max3, setup_detail::min3;
-    if (max3(s.X[0], s.X[1], s.X[2]) - min3(s.X[0], s.X[1], s.X[2]) > lanes::lanes_triangle_size ||
-        max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) > lanes::lanes_triangle_size)
+    if (max3(s.X[0], s.X[1], s.X[2]) - min3(s.X[0], s.X[1], s.X[2]) > lanes::lanes_sides_size ||
+        max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) > lanes::lanes_sides_size)
         return sides;
     const int64_t x0 = int64_t(s.column_first) * 16, y0 = int64_t(row_first) * 16;
     for (int e = 0; e < 3; ++e) {
@@ -236,6 +236,7 @@ lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_la
         sides.x[e] = int32_t(s.X[a] - x0), sides.y[e] = int32_t(s.Y[a] - y0);
     }
     sides.columns = s.column_last - s.column_first + 1;
+    sides.row_offset = 0;
     sides.rows = row_last - row_first + 1;
     return sides;
 }
@@ -470,7 +471,9 @@ namespace {
                       {batch.level[0][k], batch.level[1][k], batch.level[2][k]},
                       {},
                       {},
-                      &batch.covered[k],
+                      batch.covered[k].row,
+                      batch.covered[k].first,
+                      batch.covered[k].count,
                       batch.covered_count[k]};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
@@ -512,11 +515,16 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     if (row_first > row_last) return;
     // A small triangle's rows are worked out in lanes, where the processor has them; the
     // sides are walked only for the others.
-    const lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last);
-    lanes::CoveredRows covered;
+    lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last);
+    lanes::CoveredRows<lanes::most_rows> covered;
     int covered_count = 0;
     if (lane_sides.rows > 0) {
-        covered_count = lanes::covered_rows(lane_sides, &covered);
+        const int rows = lane_sides.rows;
+        for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes) {
+            lane_sides.row_offset = offset;
+            lane_sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
+            covered_count = lanes::covered_rows(lane_sides, covered.row, covered.first, covered.count, covered_count);
+        }
     } else {
         lefts.begin(row_first);
         rights.begin(row_first);
@@ -541,7 +549,9 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])},
                       {},
                       {},
-                      lane_sides.rows > 0 ? &covered : nullptr,
+                      lane_sides.rows > 0 ? covered.row : nullptr,
+                      covered.first,
+                      covered.count,
                       covered_count};
     if (straight && surface.texels) {  // the straight texture planes
         walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
