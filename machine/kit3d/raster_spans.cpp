@@ -368,20 +368,21 @@ template <bool light_inside, class Texels>
         queue.count = 0;
     };
     walk.for_each_span<false, light_inside>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
+        // A span hidden behind what is drawn needs no texture coordinates either.
+        if (in_lanes && span.n <= span_run) {
+            if (hidden(span.depth, span.n, span.z, dz)) return;
+            const int k = queue.count++;
+            queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
+            queued[k] = {span.depth, span.picture, span.n, span.z + dz * float(0), span.level, {}};
+            if (queue.count == lanes::batch_size) draw_queued();
+            return;
+        }
         // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
         // it stands in for. After each run the depth lane holds the run's end, held above 0 as
         // the divide needs.
         Float4 planes = base + ddx * span.centre_x + ddy * span.centre_y;
         const float z = planes[0];
-        // A span hidden behind what is drawn needs no texture coordinates either.
         if (hidden(span.depth, span.n, z, dz)) return;
-        if (in_lanes && span.n <= span_run) {
-            const int k = queue.count++;
-            queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
-            queued[k] = {span.depth, span.picture, span.n, z + dz * float(0), span.level, {}};
-            if (queue.count == lanes::batch_size) draw_queued();
-            return;
-        }
         // 16.16 turns at the run's first pixel (lanes 1 and 2): the previous run's last, once
         // the first is done.
         Uint4 turns = turns_16_16(planes * (1.0f / planes[0]));
