@@ -225,11 +225,12 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
         _mm512_set1_epi32(target.clip_x1 - 1), _mm512_srai_epi32(_mm512_sub_epi32(max_x, _mm512_set1_epi32(8)), 4));
     set_up = _mm512_mask_cmple_epi32_mask(set_up, row_first, row_last);
     set_up = _mm512_mask_cmple_epi32_mask(set_up, column_first, column_last);
-    // Small enough for the lanes.
-    __mmask16 taken = _mm512_mask_cmplt_epi32_mask(set_up, _mm512_sub_epi32(row_last, row_first),
-                                                   _mm512_set1_epi32(rows_in_lanes));
-    taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_x, min_x), _mm512_set1_epi32(lanes_triangle_size));
-    taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_y, min_y), _mm512_set1_epi32(lanes_triangle_size));
+    // Small enough for the lanes' sides, and for their rows to be worked out here.
+    __mmask16 taken =
+        _mm512_mask_cmple_epi32_mask(set_up, _mm512_sub_epi32(max_x, min_x), _mm512_set1_epi32(lanes_sides_size));
+    taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_y, min_y), _mm512_set1_epi32(lanes_sides_size));
+    const __mmask16 few_rows = _mm512_cmplt_epi32_mask(_mm512_sub_epi32(row_last, row_first),
+                                                       _mm512_set1_epi32(rows_in_lanes));
 
     // The planes through the snapped vertices, in pixels.
     __m512 x[3], y[3];
@@ -357,9 +358,10 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     }
     out->taken = taken;
     out->drawn = drawn & taken;
-    // The rows of each drawn one: sixteen chains of work side by side, where one triangle's
-    // alone would wait on each step.
-    for (uint32_t left = out->drawn; left; left &= left - 1) {
+    // The rows of each drawn one of few rows: sixteen chains of work side by side, where one
+    // triangle's alone would wait on each step. The others' are worked out as they are drawn.
+    for (int k = 0; k < batch_size; ++k) out->covered_count[k] = -1;
+    for (uint32_t left = out->drawn & few_rows; left; left &= left - 1) {
         const int k = __builtin_ctz(left);
         LaneSides sides;
         const int row_first = out->row_first[k], column_first = out->column_first[k];

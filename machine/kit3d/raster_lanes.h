@@ -21,8 +21,6 @@ bool processor_has_lanes();
 // floats is within a column of the true one wherever it lies among the triangle's columns.
 constexpr int rows_in_lanes = 16;
 constexpr int64_t lanes_sides_size = 512 * 16;
-// The largest size of a triangle set up in lanes, and drawn in one go of rows_in_lanes rows.
-constexpr int64_t lanes_triangle_size = 32 * 16;
 
 // A triangle's three edges (counter-clockwise as the set-up orders them) relative to its first
 // row and column (the clipped ones), 1/16 pixel: x and y of each edge's start less
@@ -53,9 +51,9 @@ constexpr int most_rows = int(lanes_sides_size / 16) + 1;
 int covered_rows(const LaneSides& sides, int32_t* row, int32_t* first, int32_t* count, int at);
 
 // Up to sixteen triangles set up at once, lane by lane as the one-at-a-time set-up and the
-// fast rasterizer's start make them, for those of them that the lanes take whole: small ones
-// (no more than rows_in_lanes rows and lanes_triangle_size across and down) whose values are
-// all ordinary (no texture place beyond 2^31 turns). Lane k is triangle k.
+// fast rasterizer's start make them, for those of them that the lanes take: those whose sides
+// they take (no more than lanes_sides_size across and down) and whose values are all ordinary
+// (no texture place beyond 2^31 turns). Lane k is triangle k.
 constexpr int batch_size = 16;
 struct SetUpBatch {
     uint32_t taken;  // bit k: triangle k set up here (else it is drawn one at a time)
@@ -72,7 +70,8 @@ struct SetUpBatch {
     // The fixed-point planes of light and of the straight texture's turns (0.32), anchored at
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
-    // The rows of each drawn one that hold pixels, as covered_rows gives them.
+    // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows, as
+    // covered_rows gives them; -1 for the others.
     CoveredRows<rows_in_lanes> covered[batch_size];
     int covered_count[batch_size];
 };

@@ -220,6 +220,17 @@ struct TriangleWalk {
     }
 };
 
+// The rows of a triangle of `rows` rows that hold pixels, sixteen rows at a time; says how many.
+int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows<lanes::most_rows>* covered) {
+    int count = 0;
+    for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes) {
+        sides.row_offset = offset;
+        sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
+        count = lanes::covered_rows(sides, covered->row, covered->first, covered->count, count);
+    }
+    return count;
+}
+
 // A triangle's sides as the lanes take them, or none (rows 0) for one they do not.
 lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last) {
     lanes::LaneSides sides;
@@ -461,6 +472,22 @@ namespace {
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
+    // The rows of a tall one, sixteen at a time.
+    lanes::CoveredRows<lanes::most_rows> tall;
+    const int32_t *covered_row = batch.covered[k].row, *covered_first = batch.covered[k].first,
+                  *covered_pixels = batch.covered[k].count;
+    int covered_count = batch.covered_count[k];
+    if (covered_count < 0) {
+        lanes::LaneSides sides;
+        sides.columns = s.column_last - s.column_first + 1;
+        for (int e = 0; e < 3; ++e) {
+            const int b = (e + 1) % 3;
+            sides.dx[e] = batch.X[b][k] - batch.X[e][k], sides.dy[e] = batch.Y[b][k] - batch.Y[e][k];
+            sides.x[e] = batch.X[e][k] - 16 * s.column_first, sides.y[e] = batch.Y[e][k] - 16 * row_first;
+        }
+        covered_count = covered_rows_of(sides, row_last - row_first + 1, &tall);
+        covered_row = tall.row, covered_first = tall.first, covered_pixels = tall.count;
+    }
     SideWalker unused;
     const bool straight = batch.straight >> k & 1;
     TriangleWalk walk{target,
@@ -472,10 +499,10 @@ namespace {
                       {batch.level[0][k], batch.level[1][k], batch.level[2][k]},
                       {},
                       {},
-                      batch.covered[k].row,
-                      batch.covered[k].first,
-                      batch.covered[k].count,
-                      batch.covered_count[k]};
+                      covered_row,
+                      covered_first,
+                      covered_pixels,
+                      covered_count};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
@@ -520,12 +547,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     lanes::CoveredRows<lanes::most_rows> covered;
     int covered_count = 0;
     if (lane_sides.rows > 0) {
-        const int rows = lane_sides.rows;
-        for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes) {
-            lane_sides.row_offset = offset;
-            lane_sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
-            covered_count = lanes::covered_rows(lane_sides, covered.row, covered.first, covered.count, covered_count);
-        }
+        covered_count = covered_rows_of(lane_sides, lane_sides.rows, &covered);
     } else {
         lefts.begin(row_first);
         rights.begin(row_first);
