@@ -466,14 +466,13 @@ namespace {
 // A triangle of a batch that the lanes set up, drawn from what they made of it: the same
 // values the one-at-a-time set-up makes, so the same pixels.
 [[gnu::noinline]] void draw_set_up(const RasterTarget& target, const RasterSurface& surface,
-                                   const lanes::SetUpBatch& batch, int k) {
+                                   const lanes::SetUpBatch& batch, int k, lanes::CoveredRows<lanes::most_rows>& tall) {
     TriangleSetup s;  // what the walks read of it
     s.column_first = batch.column_first[k], s.column_last = batch.column_last[k];
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
-    // The rows of a tall one, sixteen at a time.
-    lanes::CoveredRows<lanes::most_rows> tall;
+    // The rows of a tall one, sixteen at a time, into the room the caller keeps for them.
     const int32_t *covered_row = batch.covered[k].row, *covered_first = batch.covered[k].first,
                   *covered_pixels = batch.covered[k].count;
     int covered_count = batch.covered_count[k];
@@ -595,6 +594,7 @@ void draw_triangles(const RasterTarget& target, const RasterSurface& surface, co
     const lanes::BatchTarget batch_target{target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1,
                                           surface.texels != nullptr, float(surface.width), float(surface.height)};
     lanes::SetUpBatch batch;
+    lanes::CoveredRows<lanes::most_rows> tall;
     for (int first = 0; first < count; first += lanes::batch_size) {
         const int n = std::min(lanes::batch_size, count - first);
         const RasterVertex* triangles = vertices + 3 * first;
@@ -604,7 +604,7 @@ void draw_triangles(const RasterTarget& target, const RasterSurface& surface, co
             if (!(batch.taken & bit)) {
                 draw_triangle(target, surface, triangles + 3 * k);
             } else if (batch.drawn & bit) {
-                draw_set_up(target, surface, batch, k);
+                draw_set_up(target, surface, batch, k, tall);
             }
         }
     }
