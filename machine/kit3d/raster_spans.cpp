@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 
 #include "platform/check.h"
 #include "kit3d/colour_map.h"
@@ -37,7 +36,7 @@ constexpr int span_run = 16;
 
 // Whether small triangles' rows are worked out in lanes: where the processor can, unless
 // turned off.
-const bool lanes_available = lanes::processor_has_lanes() && !std::getenv("M13_NOLANES");
+const bool lanes_available = lanes::processor_has_lanes();
 bool lanes_on = lanes_available;
 
 // 1 / n for run lengths, so that a run's set-up has no division.
