@@ -52,8 +52,9 @@ constexpr float raster_coordinate_limit = 65536.0f;
 
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]);
 // Triangles of one surface, three vertices each, drawn in order as draw_triangle draws each:
-// where the processor has the lanes, small ones are set up sixteen at a time.
-void draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices, int count);
+// where the lanes are used, those up to 512 pixels across are set up sixteen at a time. Says
+// how many were (for tests and measurements).
+int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices, int count);
 void draw_triangle_reference(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]);
 void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a, const RasterVertex& b);
 void draw_point(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& p);

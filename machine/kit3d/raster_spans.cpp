@@ -582,11 +582,11 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     walk_with_texels(walk, surface, straight, light_steps_stay_inside(s));
 }
 
-void draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices,
+int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices,
                     int count) {
     if (!lanes_on) {
         for (int i = 0; i < count; ++i) draw_triangle(target, surface, vertices + 3 * i);
-        return;
+        return 0;
     }
     static_assert(sizeof(RasterVertex) == 6 * sizeof(float) && offsetof(RasterVertex, light) == 5 * sizeof(float),
                   "the lanes read a vertex as six floats");
@@ -594,10 +594,12 @@ void draw_triangles(const RasterTarget& target, const RasterSurface& surface, co
                                           surface.texels != nullptr, float(surface.width), float(surface.height)};
     lanes::SetUpBatch batch;
     lanes::CoveredRows<lanes::most_rows> tall;
+    int in_lanes = 0;
     for (int first = 0; first < count; first += lanes::batch_size) {
         const int n = std::min(lanes::batch_size, count - first);
         const RasterVertex* triangles = vertices + 3 * first;
         lanes::set_up_batch(batch_target, &triangles[0].x, 18, n, &batch, target.touched);
+        in_lanes += std::popcount(batch.taken);
         for (int k = 0; k < n; ++k) {
             const uint32_t bit = 1u << k;
             if (!(batch.taken & bit)) {
@@ -607,5 +609,6 @@ void draw_triangles(const RasterTarget& target, const RasterSurface& surface, co
             }
         }
     }
+    return in_lanes;
 }
 }  // namespace machine::kit3d

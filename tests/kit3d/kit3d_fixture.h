@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bmp_writer.h"
+#include "kit3d/colour_map.h"
 #include "kit3d/kit_state.h"
 #include "platform/kit3d.h"
 
@@ -30,3 +32,17 @@ protected:
 // FixedReal of a real, as the show hands reals to the kit.
 inline FixedReal fx(double v) { return FixedReal(v * 65536.0); }
 inline double real(FixedReal v) { return v / 65536.0; }
+
+// The colour map with its spare rows, inside rows of a colour it never gives (255), so that a
+// level that strays past the spare rows shows in the picture.
+struct GuardedColourMap {
+    static constexpr int guard_rows = 64;
+    std::vector<uint8_t> rows =
+        std::vector<uint8_t>(size_t(guard_rows * 2 + machine::kit3d::light_levels + 2) * 256, 255);
+    GuardedColourMap() {
+        using machine::kit3d::colour_map;
+        std::copy(colour_map() - 256, colour_map() + (machine::kit3d::light_levels + 1) * 256,
+                  rows.begin() + guard_rows * 256);
+    }
+    const uint8_t* map() const { return rows.data() + (guard_rows + 1) * 256; }
+};

@@ -45,17 +45,6 @@ RasterVertex random_vertex(std::mt19937& random, float spread) {
     return v;
 }
 
-// The colour map with its spare rows, inside rows of a colour it never gives (255), so that a
-// level that strays past the spare rows shows in the picture.
-struct GuardedColourMap {
-    static constexpr int guard_rows = 64;
-    std::vector<uint8_t> rows = std::vector<uint8_t>(size_t(guard_rows * 2 + light_levels + 2) * 256, 255);
-    GuardedColourMap() {
-        std::copy(colour_map() - 256, colour_map() + (light_levels + 1) * 256, rows.begin() + guard_rows * 256);
-    }
-    const uint8_t* map() const { return rows.data() + (guard_rows + 1) * 256; }
-};
-
 }  // namespace
 
 TEST(Raster, FastAgreesWithReferenceOnCoverageAndDepth) {
