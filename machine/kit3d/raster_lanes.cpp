@@ -2,7 +2,6 @@
 // the rest of the rasterizer stays in the common instruction set, where it runs as fast.
 #include "kit3d/raster_lanes.h"
 
-#include <type_traits>
 
 #include "kit3d/colour_map.h"
 
@@ -25,12 +24,17 @@ bool processor_has_lanes() {
 
 #ifdef MODE13_RASTER_LANES
 
-// Everything from here on, lambdas included, is compiled for 512-bit vectors.
+// Everything from here on, lambdas included, is compiled for 512-bit vectors. (GCC 12 takes
+// the undefined upper halves some of its vector conversions start from for uninitialized
+// values, and says so; they are not.)
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512vl,avx512bw")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #define MODE13_LANES_TARGET
 
@@ -153,6 +157,18 @@ MODE13_LANES_TARGET inline __m512i low_words_of_truncated(Doubles v) {
     return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
+// A triangle's second and third vertices swapped in the lanes of the mask.
+MODE13_LANES_TARGET inline void ordered(__mmask16 swap, __m512i (&a)[3]) {
+    const __m512i second = a[1];
+    a[1] = _mm512_mask_blend_epi32(swap, a[1], a[2]);
+    a[2] = _mm512_mask_blend_epi32(swap, a[2], second);
+}
+MODE13_LANES_TARGET inline void ordered(__mmask16 swap, __m512 (&a)[3]) {
+    const __m512 second = a[1];
+    a[1] = _mm512_mask_blend_ps(swap, a[1], a[2]);
+    a[2] = _mm512_mask_blend_ps(swap, a[2], second);
+}
+
 // A light level step as level_step gives it: held to one map's worth, then 16.16.
 MODE13_LANES_TARGET inline __m512i level_steps(__m512 d) {
     const __m512 held = min_of(max_of(splat(-64.0f), d), splat(64.0f));
@@ -199,18 +215,8 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
                                        (_mm512_cmp_pd_mask(area.high, _mm512_setzero_pd(), _CMP_LT_OQ) << 8));
     set_up &= __mmask16(~area_zero);
     // Counter-clockwise: the last two vertices swapped where the area is below zero.
-    auto ordered = [&](auto& a) {
-        const auto second = a[1];
-        if constexpr (std::is_same_v<std::decay_t<decltype(second)>, __m512i>) {
-            a[1] = _mm512_mask_blend_epi32(turned, a[1], a[2]);
-            a[2] = _mm512_mask_blend_epi32(turned, a[2], second);
-        } else {
-            a[1] = _mm512_mask_blend_ps(turned, a[1], a[2]);
-            a[2] = _mm512_mask_blend_ps(turned, a[2], second);
-        }
-    };
-    ordered(X);
-    ordered(Y);
+    ordered(turned, X);
+    ordered(turned, Y);
     const __m512i min_x = _mm512_min_epi32(X[0], _mm512_min_epi32(X[1], X[2]));
     const __m512i max_x = _mm512_max_epi32(X[0], _mm512_max_epi32(X[1], X[2]));
     const __m512i min_y = _mm512_min_epi32(Y[0], _mm512_min_epi32(Y[1], Y[2]));
@@ -255,10 +261,10 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
         inverse_depth[i] = field(i, at_inverse_depth), u[i] = field(i, at_u), v[i] = field(i, at_v);
         light[i] = min_of(max_of(field(i, at_light), splat(0.5f)), splat(float(light_levels) - 0.5f));
     }
-    ordered(inverse_depth);
-    ordered(u);
-    ordered(v);
-    ordered(light);
+    ordered(turned, inverse_depth);
+    ordered(turned, u);
+    ordered(turned, v);
+    ordered(turned, light);
     __m512 planes[6][3];
     for (int i = 0; i < 3; ++i) {
         planes[0][i] = inverse_depth[i];
@@ -446,6 +452,7 @@ MODE13_LANES_TARGET void perspective_texture(const PerspectiveSpans& t, uint64_t
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 
