@@ -182,14 +182,24 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     const __mmask16 present = __mmask16((1u << count) - 1);
     const __m512i triangle_start = _mm512_mullo_epi32(
         _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi32(stride));
-    auto field = [&](int vertex, int which) {
-        return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), present,
-                                        _mm512_add_epi32(triangle_start, _mm512_set1_epi32(vertex * 6 + which)),
-                                        triangles, 4);
+    // A vertex's floats two at a time (as one 64-bit lane each, eight triangles a gather),
+    // then each pair parted: x and y, 1/depth and u, v and light.
+    const __m256i first_eight = _mm512_castsi512_si256(triangle_start);
+    const __m256i last_eight = _mm512_extracti64x4_epi64(triangle_start, 1);
+    const __mmask8 first_present = __mmask8(present), last_present = __mmask8(present >> 8);
+    const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+    auto fields = [&](int vertex, int pair, __m512* even, __m512* odd) {
+        const __m256i at = _mm256_set1_epi32(vertex * 6 + pair * 2);
+        const __m512 low = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
+            _mm512_setzero_pd(), first_present, _mm256_add_epi32(first_eight, at), triangles, 4));
+        const __m512 high = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
+            _mm512_setzero_pd(), last_present, _mm256_add_epi32(last_eight, at), triangles, 4));
+        *even = _mm512_permutex2var_ps(low, evens, high);
+        *odd = _mm512_permutex2var_ps(low, odds, high);
     };
-    enum { at_x, at_y, at_inverse_depth, at_u, at_v, at_light };
     __m512 px[3], py[3];
-    for (int i = 0; i < 3; ++i) px[i] = field(i, at_x), py[i] = field(i, at_y);
+    for (int i = 0; i < 3; ++i) fields(i, 0, &px[i], &py[i]);
     // Inside the coordinate limit, as bits: NaNs are not.
     const __m512i limit = _mm512_set1_epi32(0x47800000);  // 65536.0f
     __mmask16 set_up = present;
@@ -258,8 +268,10 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     // Each vertex's attributes, in the same order.
     __m512 inverse_depth[3], u[3], v[3], light[3];
     for (int i = 0; i < 3; ++i) {
-        inverse_depth[i] = field(i, at_inverse_depth), u[i] = field(i, at_u), v[i] = field(i, at_v);
-        light[i] = min_of(max_of(field(i, at_light), splat(0.5f)), splat(float(light_levels) - 0.5f));
+        __m512 level;
+        fields(i, 1, &inverse_depth[i], &u[i]);
+        fields(i, 2, &v[i], &level);
+        light[i] = min_of(max_of(level, splat(0.5f)), splat(float(light_levels) - 0.5f));
     }
     ordered(turned, inverse_depth);
     ordered(turned, u);
