@@ -65,7 +65,7 @@ MODE13_LANES_TARGET inline __m512i crossing_term(__m512i rows, int32_t dx, int32
 
 
 // The rows of one triangle that hold pixels (see covered_rows).
-inline int rows_covered(const LaneSides& t, int32_t* row, int32_t* first_column, int32_t* pixels, int at) {
+inline void rows_covered(const LaneSides& t, CoveredRows* out) {
     const __m512i rows = _mm512_add_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
                                           _mm512_set1_epi32(t.row_offset));
     __m512i first = _mm512_setzero_si512(), end = _mm512_set1_epi32(t.columns);
@@ -83,17 +83,14 @@ inline int rows_covered(const LaneSides& t, int32_t* row, int32_t* first_column,
     }
     const __m512i count = _mm512_sub_epi32(end, first);
     const __mmask16 held = _mm512_mask_cmpgt_epi32_mask(__mmask16((1u << t.rows) - 1), count, _mm512_setzero_si512());
-    _mm512_storeu_si512(row + at, _mm512_maskz_compress_epi32(held, rows));
-    _mm512_storeu_si512(first_column + at, _mm512_maskz_compress_epi32(held, first));
-    _mm512_storeu_si512(pixels + at, _mm512_maskz_compress_epi32(held, count));
-    return at + __builtin_popcount(held);
+    _mm512_store_si512(out->first, first);
+    _mm512_store_si512(out->count, count);
+    out->held = held;
 }
 
 }  // namespace
 
-int covered_rows(const LaneSides& t, int32_t* row, int32_t* first, int32_t* count, int at) {
-    return rows_covered(t, row, first, count, at);
-}
+void covered_rows(const LaneSides& t, CoveredRows* out) { rows_covered(t, out); }
 
 namespace {
 
@@ -378,8 +375,8 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     out->drawn = drawn & taken;
     // The rows of each drawn one of few rows: sixteen chains of work side by side, where one
     // triangle's alone would wait on each step. The others' are worked out as they are drawn.
-    for (int k = 0; k < batch_size; ++k) out->covered_count[k] = -1;
-    for (uint32_t left = out->drawn & few_rows; left; left &= left - 1) {
+    out->few_rows = out->drawn & few_rows;
+    for (uint32_t left = out->few_rows; left; left &= left - 1) {
         const int k = __builtin_ctz(left);
         LaneSides sides;
         const int row_first = out->row_first[k], column_first = out->column_first[k];
@@ -391,8 +388,7 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
             sides.dx[e] = out->X[b][k] - out->X[e][k], sides.dy[e] = out->Y[b][k] - out->Y[e][k];
             sides.x[e] = out->X[e][k] - 16 * column_first, sides.y[e] = out->Y[e][k] - 16 * row_first;
         }
-        CoveredRows<rows_in_lanes>& covered = out->covered[k];
-        out->covered_count[k] = rows_covered(sides, covered.row, covered.first, covered.count, 0);
+        rows_covered(sides, &out->covered[k]);
     }
     out->straight = straight & taken;
     out->light_inside = light_inside & taken;
@@ -470,10 +466,10 @@ MODE13_LANES_TARGET void perspective_texture(const PerspectiveSpans& t, uint64_t
 
 #else
 
-int covered_rows(const LaneSides&, int32_t*, int32_t*, int32_t*, int at) { return at; }
+void covered_rows(const LaneSides&, CoveredRows* out) { out->held = 0; }
 void perspective_texture(const PerspectiveSpans&, uint64_t*, uint64_t*) {}
 void set_up_batch(const BatchTarget&, const float*, int, int, SetUpBatch* out, int*) {
-    out->taken = out->drawn = out->straight = out->light_inside = 0;
+    out->taken = out->drawn = out->straight = out->light_inside = out->few_rows = 0;
 }
 
 #endif

@@ -33,22 +33,19 @@ struct LaneSides {
     int32_t dx[3], dy[3], x[3], y[3];
 };
 
-// The rows that hold pixels, in order: each counted from row_first, its first column counted
-// from column_first, and how many pixels it holds; room for `capacity` rows and the
-// rows_in_lanes that covered_rows may write past the last.
-template <int capacity>
+// Sixteen rows of a triangle from row_offset on: which of them hold pixels (bit r for row
+// row_offset + r), and for each of those its first column counted from column_first and how
+// many pixels it holds.
 struct CoveredRows {
-    alignas(64) int32_t row[capacity + rows_in_lanes];
-    alignas(64) int32_t first[capacity + rows_in_lanes];
-    alignas(64) int32_t count[capacity + rows_in_lanes];
+    alignas(64) int32_t first[rows_in_lanes];
+    alignas(64) int32_t count[rows_in_lanes];
+    uint32_t held;
 };
-// Enough for any triangle whose sides the lanes take.
-constexpr int most_rows = int(lanes_sides_size / 16) + 1;
+// Enough for any triangle whose sides the lanes take, sixteen rows each.
+constexpr int most_row_chunks = int(lanes_sides_size / 16 / rows_in_lanes) + 2;
 
-// The rows of `sides` that hold pixels, written from entry `at` on (rows_in_lanes entries
-// written, whatever their count); says the entry after the last. Only where
-// processor_has_lanes().
-int covered_rows(const LaneSides& sides, int32_t* row, int32_t* first, int32_t* count, int at);
+// The rows of `sides` that hold pixels. Only where processor_has_lanes().
+void covered_rows(const LaneSides& sides, CoveredRows* out);
 
 // Up to sixteen triangles set up at once, lane by lane as the one-at-a-time set-up and the
 // fast rasterizer's start make them, for those of them that the lanes take: those whose sides
@@ -71,9 +68,10 @@ struct SetUpBatch {
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
     // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows, as
-    // covered_rows gives them; -1 for the others.
-    CoveredRows<rows_in_lanes> covered[batch_size];
-    int covered_count[batch_size];
+    // covered_rows gives them (bit k of `few_rows`); the others' are worked out as they are
+    // drawn.
+    uint32_t few_rows;
+    CoveredRows covered[batch_size];
 };
 
 // The texture of up to sixteen spans of a triangle divided by depth, each no longer than one

@@ -121,10 +121,10 @@ struct TriangleWalk {
     SideWalker& rights;
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
-    // For a triangle whose rows were worked out in lanes, those that hold pixels (row, first
-    // column, pixels); the side walkers are then not started.
-    const int32_t *covered_row, *covered_first, *covered_pixels;
-    int covered_count;
+    // For a triangle whose rows were worked out in lanes, those that hold pixels, sixteen rows
+    // a chunk; the side walkers are then not started.
+    const lanes::CoveredRows* covered;
+    int covered_chunks;
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
@@ -133,7 +133,7 @@ struct TriangleWalk {
     // be any byte they read.
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_span(Draw draw) const {
-        if (covered_row) {
+        if (covered) {
             for_each_covered_span<straight_texture, light_inside>(draw);
             return;
         }
@@ -186,7 +186,6 @@ struct TriangleWalk {
     // sixteenths exactly).
     template <bool straight_texture, bool light_inside, class Draw>
     void for_each_covered_span(Draw draw) const {
-        const int count = covered_count;
         const int column_first = s.column_first;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
         const float centre_less_x0 = 0.5f - s.x0;
@@ -197,8 +196,11 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* const picture = target.picture + row_first * pitch;
         float* const depth = target.depth + row_first * depth_pitch;
-        for (int i = 0; i < count; ++i) {
-            const int rows = covered_row[i], column = covered_first[i], n = covered_pixels[i];
+        for (int chunk = 0; chunk < covered_chunks; ++chunk)
+            for (uint32_t held = covered[chunk].held; held; held &= held - 1) {
+            const int r = __builtin_ctz(held);
+            const int rows = chunk * lanes::rows_in_lanes + r, column = covered[chunk].first[r],
+                      n = covered[chunk].count[r];
             const int first = column_first + column;
             MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && row_first + rows >= target.clip_y0 &&
                              row_first + rows < target.clip_y1,
@@ -215,17 +217,18 @@ struct TriangleWalk {
                           uint64_t(uint32_t(column)) * texture_dx;
             draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
                       picture + rows * pitch + first});
-        }
+            }
     }
 };
 
-// The rows of a triangle of `rows` rows that hold pixels, sixteen rows at a time; says how many.
-int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows<lanes::most_rows>* covered) {
+// The rows of a triangle of `rows` rows that hold pixels, sixteen rows a chunk; says how many
+// chunks.
+int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows* chunks) {
     int count = 0;
-    for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes) {
+    for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes, ++count) {
         sides.row_offset = offset;
         sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
-        count = lanes::covered_rows(sides, covered->row, covered->first, covered->count, count);
+        lanes::covered_rows(sides, &chunks[count]);
     }
     return count;
 }
@@ -465,17 +468,16 @@ namespace {
 // A triangle of a batch that the lanes set up, drawn from what they made of it: the same
 // values the one-at-a-time set-up makes, so the same pixels.
 [[gnu::noinline]] void draw_set_up(const RasterTarget& target, const RasterSurface& surface,
-                                   const lanes::SetUpBatch& batch, int k, lanes::CoveredRows<lanes::most_rows>& tall) {
+                                   const lanes::SetUpBatch& batch, int k, lanes::CoveredRows* tall) {
     TriangleSetup s;  // what the walks read of it
     s.column_first = batch.column_first[k], s.column_last = batch.column_last[k];
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
     // The rows of a tall one, sixteen at a time, into the room the caller keeps for them.
-    const int32_t *covered_row = batch.covered[k].row, *covered_first = batch.covered[k].first,
-                  *covered_pixels = batch.covered[k].count;
-    int covered_count = batch.covered_count[k];
-    if (covered_count < 0) {
+    const lanes::CoveredRows* covered = &batch.covered[k];
+    int covered_chunks = 1;
+    if (!(batch.few_rows >> k & 1)) {
         lanes::LaneSides sides;
         sides.columns = s.column_last - s.column_first + 1;
         for (int e = 0; e < 3; ++e) {
@@ -483,8 +485,8 @@ namespace {
             sides.dx[e] = batch.X[b][k] - batch.X[e][k], sides.dy[e] = batch.Y[b][k] - batch.Y[e][k];
             sides.x[e] = batch.X[e][k] - 16 * s.column_first, sides.y[e] = batch.Y[e][k] - 16 * row_first;
         }
-        covered_count = covered_rows_of(sides, row_last - row_first + 1, &tall);
-        covered_row = tall.row, covered_first = tall.first, covered_pixels = tall.count;
+        covered_chunks = covered_rows_of(sides, row_last - row_first + 1, tall);
+        covered = tall;
     }
     SideWalker unused;
     const bool straight = batch.straight >> k & 1;
@@ -497,10 +499,8 @@ namespace {
                       {batch.level[0][k], batch.level[1][k], batch.level[2][k]},
                       {},
                       {},
-                      covered_row,
-                      covered_first,
-                      covered_pixels,
-                      covered_count};
+                      covered,
+                      covered_chunks};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
@@ -542,10 +542,10 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     // A small triangle's rows are worked out in lanes, where the processor has them; the
     // sides are walked only for the others.
     lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last);
-    lanes::CoveredRows<lanes::most_rows> covered;
-    int covered_count = 0;
+    lanes::CoveredRows covered[lanes::most_row_chunks];
+    int covered_chunks = 0;
     if (lane_sides.rows > 0) {
-        covered_count = covered_rows_of(lane_sides, lane_sides.rows, &covered);
+        covered_chunks = covered_rows_of(lane_sides, lane_sides.rows, covered);
     } else {
         lefts.begin(row_first);
         rights.begin(row_first);
@@ -570,10 +570,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
                       {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])},
                       {},
                       {},
-                      lane_sides.rows > 0 ? covered.row : nullptr,
-                      covered.first,
-                      covered.count,
-                      covered_count};
+                      lane_sides.rows > 0 ? covered : nullptr,
+                      covered_chunks};
     if (straight && surface.texels) {  // the straight texture planes
         walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
         walk.down = {turns_0_32(plane_at_anchor(5)), turns_0_32(s.ddx[5]), turns_0_32(s.ddy[5])};
@@ -593,7 +591,7 @@ int draw_triangles(const RasterTarget& target, const RasterSurface& surface, con
     const lanes::BatchTarget batch_target{target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1,
                                           surface.texels != nullptr, float(surface.width), float(surface.height)};
     lanes::SetUpBatch batch;
-    lanes::CoveredRows<lanes::most_rows> tall;
+    lanes::CoveredRows tall[lanes::most_row_chunks];
     int in_lanes = 0;
     for (int first = 0; first < count; first += lanes::batch_size) {
         const int n = std::min(lanes::batch_size, count - first);
