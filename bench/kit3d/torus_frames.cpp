@@ -1,7 +1,9 @@
 // A fixed number of frames of the benchmark's torus, for profilers that count rather than time
 // (valgrind --tool=callgrind --toggle-collect='render_picture_frame*'): the benchmark runs as
 // many frames as its clock asks for, so its counts cannot be compared from one build to the
-// next. Usage: kit3d_torus_frames [frames] [triangles]
+// next. Valgrind shows the program no 512-bit vectors, so under it the rasterizer takes its
+// one-at-a-time paths (the same pixels, other instructions).
+// Usage: kit3d_torus_frames [frames] [triangles]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
