@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kit3d/raster.h"
 #include "picture_scene.h"
 
 static void BM_TorusFrame(benchmark::State& state) {
@@ -19,3 +20,11 @@ static void BM_TorusFrame(benchmark::State& state) {
     close_3d_kit();
 }
 BENCHMARK(BM_TorusFrame)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The same frames drawn without the rasterizer's vector lanes, as on a processor without them.
+static void BM_TorusFrameWithoutLanes(benchmark::State& state) {
+    machine::kit3d::use_raster_lanes(false);
+    BM_TorusFrame(state);
+    machine::kit3d::use_raster_lanes(true);
+}
+BENCHMARK(BM_TorusFrameWithoutLanes)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -64,6 +64,7 @@ void draw_point(const RasterTarget& target, const RasterSurface& surface, const 
 // and tests and benchmarks turn the lanes off to compare them.
 bool raster_lanes_available();
 void use_raster_lanes(bool on);
+bool raster_lanes_in_use();
 
 // Grows the target's touched rectangle (if it keeps one) to hold x0..x1, y0..y1 (exclusive):
 // every depth written must lie inside it, or the next frame's clear misses it.

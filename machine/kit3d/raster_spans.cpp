@@ -130,12 +130,15 @@ struct TriangleWalk {
     // reference computes every pixel, and the light level and straight texture coordinates
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
-    // be any byte they read.
-    template <bool straight_texture, bool light_inside, class Draw>
+    // be any byte they read. (The walks that may take rows from the lanes are made apart
+    // from those that never do, which stay as lean as they were.)
+    template <bool straight_texture, bool light_inside, bool from_lanes, class Draw>
     void for_each_span(Draw draw) const {
-        if (covered) {
-            for_each_covered_span<straight_texture, light_inside>(draw);
-            return;
+        if constexpr (from_lanes) {
+            if (covered) {
+                for_each_covered_span<straight_texture, light_inside>(draw);
+                return;
+            }
         }
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
@@ -233,15 +236,35 @@ int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows* chunks
     return count;
 }
 
-// A triangle's sides as the lanes take them, or none (rows 0) for one they do not.
+// Light and straight texture coordinates as fixed-point planes anchored at the triangle's
+// first row and column, so that a span's start is a few integer multiplies and adds away.
+void anchor_planes(TriangleWalk& walk, const RasterSurface& surface, bool straight) {
+    const TriangleSetup& s = walk.s;
+    const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = walk.row_first + 0.5f - s.y0;
+    auto plane_at_anchor = [&](int a) {
+        return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y;
+    };
+    // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
+    // within a row of it (the spare rows) as they are stepped along a span; a sliver too steep
+    // for a step to say is drawn at each span's first level.
+    const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
+    walk.light = {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])};
+    if (straight && surface.texels) {  // the straight texture planes
+        walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
+        walk.down = {turns_0_32(plane_at_anchor(5)), turns_0_32(s.ddx[5]), turns_0_32(s.ddy[5])};
+    }
+}
+
+// Whether the lanes take a triangle's sides: no more than lanes_sides_size across and down.
+bool lanes_take_sides(const TriangleSetup& s) {
+    using setup_detail::max3, setup_detail::min3;
+    return max3(s.X[0], s.X[1], s.X[2]) - min3(s.X[0], s.X[1], s.X[2]) <= lanes::lanes_sides_size &&
+           max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) <= lanes::lanes_sides_size;
+}
+
+// A triangle's sides as the lanes take them.
 lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last) {
     lanes::LaneSides sides;
-    sides.rows = 0;
-    if (!lanes_on) return sides;
-    using setup_detail::max3, setup_detail::min3;
-    if (max3(s.X[0], s.X[1], s.X[2]) - min3(s.X[0], s.X[1], s.X[2]) > lanes::lanes_sides_size ||
-        max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) > lanes::lanes_sides_size)
-        return sides;
     const int64_t x0 = int64_t(s.column_first) * 16, y0 = int64_t(row_first) * 16;
     for (int e = 0; e < 3; ++e) {
         const int a = e, b = (e + 1) % 3;
@@ -272,7 +295,7 @@ bool hidden(const float* depth, int n, float first, float dz) {
 // A triangle whose texture (if any) is stepped straight across it: the planes are taken to the
 // texture's units once (each term truncated, far below a texel). Inlined: it takes the many
 // small triangles, for which a call and a copy of the walk cost more than their pixels.
-template <bool light_inside, class Texels>
+template <bool light_inside, bool from_lanes, class Texels>
 [[gnu::always_inline]] inline void walk_straight(TriangleWalk walk, const Texels& texels) {
     walk.across = {texels.across(walk.across.at0), texels.across(walk.across.dx), texels.across(walk.across.dy)};
     walk.down = {texels.down(walk.down.at0), texels.down(walk.down.dx), texels.down(walk.down.dy)};
@@ -280,7 +303,7 @@ template <bool light_inside, class Texels>
     const uint8_t* cmap = walk.target.colour_map;
     const float dz = walk.s.ddx[0];
     const int32_t level_dx = int32_t(walk.light.dx);
-    walk.for_each_span<true, light_inside>([&](const Span& span) {
+    walk.for_each_span<true, light_inside, from_lanes>([&](const Span& span) {
         if (hidden(span.depth, span.n, span.z, dz)) return;
         draw_run<light_inside>(texels, cmap, span.depth, span.picture, span.n, span.z, dz, span.level, level_dx,
                                span.texture, dUV);
@@ -335,7 +358,7 @@ RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
 // in between. The planes are captured by value, so that they stay in registers across the
 // bytes written to the picture. Not inlined: its triangles are the larger ones, and
 // draw_triangle kept small inlines the straight walk.
-template <bool light_inside, class Texels>
+template <bool light_inside, bool from_lanes, class Texels>
 [[gnu::noinline]] void walk_perspective(const TriangleWalk& walk, const Texels& texels) {
     const TriangleSetup& s = walk.s;
     const float dz = s.ddx[0];
@@ -361,7 +384,7 @@ template <bool light_inside, class Texels>
     // sixteen at a time instead, and are drawn after.
     lanes::PerspectiveSpans queue;
     Run queued[lanes::batch_size];
-    const bool in_lanes = lanes_on;
+    const bool in_lanes = from_lanes && lanes_on;
     if (in_lanes) {
         for (int k = 0; k < 3; ++k) queue.base[k] = s.base[k], queue.ddx[k] = s.ddx[k], queue.ddy[k] = s.ddy[k];
         queue.down_shift = down_shift(texels);
@@ -380,7 +403,7 @@ template <bool light_inside, class Texels>
         }
         queue.count = 0;
     };
-    walk.for_each_span<false, light_inside>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
+    walk.for_each_span<false, light_inside, from_lanes>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
         // A span hidden behind what is drawn needs no texture coordinates either.
         if (in_lanes && span.n <= span_run) {
             if (hidden(span.depth, span.n, span.z, dz)) return;
@@ -432,14 +455,17 @@ template <bool light_inside, class Texels>
 
 namespace {
 
-// The walks of a triangle once its fixed-point planes are known, for its kind of texels.
+// The walks of a triangle once its fixed-point planes are known, for its kind of texels: those
+// that may take rows worked out in lanes, or those that never do.
+template <bool from_lanes>
 [[gnu::always_inline]] inline void walk_with_texels(TriangleWalk& walk, const RasterSurface& surface, bool straight,
                                                     bool light_inside) {
     auto walk_straight_with = [&](const auto& texels) {
-        light_inside ? walk_straight<true>(walk, texels) : walk_straight<false>(walk, texels);
+        light_inside ? walk_straight<true, from_lanes>(walk, texels) : walk_straight<false, from_lanes>(walk, texels);
     };
     auto walk_perspective_with = [&](const auto& texels) {
-        light_inside ? walk_perspective<true>(walk, texels) : walk_perspective<false>(walk, texels);
+        light_inside ? walk_perspective<true, from_lanes>(walk, texels)
+                     : walk_perspective<false, from_lanes>(walk, texels);
     };
     if (!surface.texels) {
         walk_straight_with(FlatColour{surface.colour});
@@ -505,13 +531,25 @@ namespace {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
     }
-    walk_with_texels(walk, surface, straight, batch.light_inside >> k & 1);
+    walk_with_texels<true>(walk, surface, straight, batch.light_inside >> k & 1);
+}
+
+// A triangle set up one at a time whose rows the lanes work out, sixteen at a time.
+[[gnu::noinline]] void draw_sides_in_lanes(const RasterTarget& target, const RasterSurface& surface,
+                                           const TriangleSetup& s, int row_first, int row_last, bool straight) {
+    lanes::CoveredRows covered[lanes::most_row_chunks];
+    const int chunks = covered_rows_of(lane_sides_of(s, row_first, row_last), row_last - row_first + 1, covered);
+    SideWalker unused;
+    TriangleWalk walk{target, s, unused, unused, row_first, row_last, {}, {}, {}, covered, chunks};
+    anchor_planes(walk, surface, straight);
+    walk_with_texels<true>(walk, surface, straight, light_steps_stay_inside(s));
 }
 
 }  // namespace
 
 bool raster_lanes_available() { return lanes_available; }
 void use_raster_lanes(bool on) { lanes_on = on && lanes_available; }
+bool raster_lanes_in_use() { return lanes_on; }
 
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     TriangleSetup s;
@@ -539,45 +577,18 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
         }
     }
     if (row_first > row_last) return;
-    // A small triangle's rows are worked out in lanes, where the processor has them; the
-    // sides are walked only for the others.
-    lanes::LaneSides lane_sides = lane_sides_of(s, row_first, row_last);
-    lanes::CoveredRows covered[lanes::most_row_chunks];
-    int covered_chunks = 0;
-    if (lane_sides.rows > 0) {
-        covered_chunks = covered_rows_of(lane_sides, lane_sides.rows, covered);
-    } else {
-        lefts.begin(row_first);
-        rights.begin(row_first);
+    // A triangle's rows are worked out in lanes where the processor has them and the lanes
+    // take it; the sides are walked only for the others.
+    if (lanes_on && lanes_take_sides(s)) {
+        draw_sides_in_lanes(target, surface, s, row_first, row_last, straight);
+        return;
     }
-
-    // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
-    // first row and column, so that a span's start is a few integer multiplies and adds away.
-    const float anchor_x = s.column_first + 0.5f - s.x0, anchor_y = row_first + 0.5f - s.y0;
-    auto plane_at_anchor = [&](int a) {
-        return double(s.base[a]) + double(s.ddx[a]) * anchor_x + double(s.ddy[a]) * anchor_y;
-    };
-    // The vertices' levels lie inside the map, so those of the pixels inside the triangle stay
-    // within a row of it (the spare rows) as they are stepped along a span; a sliver too steep
-    // for a step to say is drawn at each span's first level.
-    const uint32_t level_dx = std::fabs(s.ddx[3]) < light_levels ? level_step(s.ddx[3]) : 0;
-    TriangleWalk walk{target,
-                      s,
-                      lefts,
-                      rights,
-                      row_first,
-                      row_last,
-                      {level_anchor(plane_at_anchor(3)), level_dx, level_step(s.ddy[3])},
-                      {},
-                      {},
-                      lane_sides.rows > 0 ? covered : nullptr,
-                      covered_chunks};
-    if (straight && surface.texels) {  // the straight texture planes
-        walk.across = {turns_0_32(plane_at_anchor(4)), turns_0_32(s.ddx[4]), turns_0_32(s.ddy[4])};
-        walk.down = {turns_0_32(plane_at_anchor(5)), turns_0_32(s.ddx[5]), turns_0_32(s.ddy[5])};
-    }
+    lefts.begin(row_first);
+    rights.begin(row_first);
+    TriangleWalk walk{target, s, lefts, rights, row_first, row_last, {}, {}, {}, nullptr, 0};
+    anchor_planes(walk, surface, straight);
     // A triangle whose light plane holds takes the walks that do not check its levels.
-    walk_with_texels(walk, surface, straight, light_steps_stay_inside(s));
+    walk_with_texels<false>(walk, surface, straight, light_steps_stay_inside(s));
 }
 
 int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices,

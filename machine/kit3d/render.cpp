@@ -286,7 +286,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
-    // Ordinary triangles of one surface in a row are drawn together, before anything else is.
+    // Ordinary triangles of one surface in a row are drawn together, before anything else is,
+    // where the rasterizer sets many up at once.
+    const bool batching = raster_lanes_in_use();
     std::vector<RasterVertex>& batched = s.batched;
     batched.clear();
     auto draw_batched = [&] {
@@ -306,8 +308,12 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             surface_texture = m.texture;
         }
         if ((state & polygon_ordinary) && same_vertex_light) {
-            batched.insert(batched.end(), {vertices[index[0]].screen, vertices[index[1]].screen,
-                                           vertices[index[2]].screen});
+            const RasterVertex t[3] = {vertices[index[0]].screen, vertices[index[1]].screen, vertices[index[2]].screen};
+            if (batching) {
+                batched.insert(batched.end(), t, t + 3);
+            } else {
+                draw_triangle(frame.target, surface, t);
+            }
             continue;
         }
         if (!batched.empty()) draw_batched();
