@@ -83,6 +83,7 @@ struct Scratch {
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
     std::vector<uint8_t> needs;
     std::vector<uint32_t> drawn;  // the polygons drawn, in order
+    std::vector<int32_t> drawn_first;  // and where each one's vertex numbers start
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
@@ -252,12 +253,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     s.needs.assign(n, 0);
     s.vertices.resize(n);
     s.drawn.resize(polygon_count);
+    s.drawn_first.resize(polygon_count);
     // Plain pointers: a byte stored through one could otherwise be any vector's own pointer,
     // read again after every store.
     Vec3* const points = s.points.data();
     uint8_t* const inside = s.inside.data();
     uint8_t* const needs = s.needs.data();
     uint32_t* const drawn_polygons = s.drawn.data();
+    int32_t* const drawn_first = s.drawn_first.data();
     VertexState* const vertices = s.vertices.data();
     const Vec3* const normals = shape.normals.data();
     const auto* const uvs = shape.uvs.data();
@@ -294,6 +297,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     // them are ordinary. Those facing away come in long runs, so the branch is well foreseen.
     const Material& first_material = polygons[0].material;
     bool same_vertex_light = true;  // every polygon drawn lit by vertex reflects as the first
+    bool all_ordinary = true;       // and every one is ordinary, of the first's surface
+    const int32_t first_texture = first_material.texture;
+    const uint8_t first_colour = first_material.colour_index;
     size_t drawn_count = 0;
     for (size_t k = 0; k < polygon_count; ++k) {
         const Polygon& polygon = polygons[k];
@@ -310,9 +316,11 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         }
         const bool by_vertex = !lit_by_facet(polygon);
         const bool ordinary = triangle & all_inside & by_vertex & (m.geometry == geometry_solid);
+        drawn_first[drawn_count] = polygon.first;
         drawn_polygons[drawn_count++] = uint32_t(k) << polygon_number_shift | (front ? polygon_front : 0) |
                                         (all_inside ? polygon_inside : 0) | (ordinary ? polygon_ordinary : 0);
         same_vertex_light &= !by_vertex || same_reflectances(m, first_material);
+        all_ordinary &= ordinary & (m.texture == first_texture) & (m.colour_index == first_colour);
         const uint8_t need = uint8_t((all_inside ? needs_screen : 0) | (by_vertex ? needs_light : 0));
         if (triangle) {
             needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
@@ -343,6 +351,15 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         vertex.received = {lit.diffuse[i], lit.specular[i]};
         // The light every polygon drawn with this vertex gives it, worked out once.
         if (same_vertex_light) vertex.screen.light = intensity_of(first_material, vertex.received) * full_light_level;
+    }
+    if (all_ordinary && same_vertex_light) {  // the most shapes: each triangle's vertices as they are
+        const RasterSurface surface = surface_of(first_material);
+        for (size_t d = 0; d < drawn_count; ++d) {
+            const int32_t* index = indices + drawn_first[d];
+            const RasterVertex t[3] = {vertices[index[0]].screen, vertices[index[1]].screen, vertices[index[2]].screen};
+            draw_triangle(frame.target, surface, t);
+        }
+        return;
     }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;
