@@ -354,11 +354,23 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     }
     if (all_ordinary && same_vertex_light) {  // the most shapes: each triangle's vertices as they are
         const RasterSurface surface = surface_of(first_material);
-        for (size_t d = 0; d < drawn_count; ++d) {
+        // Each triangle's vertices gathered while the one before it is drawn, so that the
+        // rasterizer finds them already in place rather than waiting on the loads that find
+        // them.
+        RasterVertex t[2][3];
+        RasterVertex *drawing = t[0], *next = t[1];
+        auto gather = [&](size_t d, RasterVertex* to) {
             const int32_t* index = indices + drawn_first[d];
-            const RasterVertex t[3] = {vertices[index[0]].screen, vertices[index[1]].screen, vertices[index[2]].screen};
-            draw_triangle(frame.target, surface, t);
+            to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
+        };
+        if (drawn_count == 0) return;
+        gather(0, drawing);
+        for (size_t d = 1; d < drawn_count; ++d) {
+            gather(d, next);
+            draw_triangle(frame.target, surface, drawing);
+            std::swap(drawing, next);
         }
+        draw_triangle(frame.target, surface, drawing);
         return;
     }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
