@@ -3,6 +3,9 @@
 // pixels.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kit3d/kit_state.h"
@@ -46,6 +49,23 @@ struct ViewVolume {
         in &= __builtin_shufflevector(in, in, 2, 3, 0, 1);
         in &= __builtin_shufflevector(in, in, 1, 0, 3, 2);
         return (depth - near_clip >= 0) & (in[0] != 0);
+    }
+    // inside() for four points, their x, y and z each a vector of lanes: each lane the same
+    // distances, compared the same way. Their answers go to inside[0..3] as 0 or 1.
+    void inside4(Float4 x, Float4 y, Float4 z, uint8_t* inside) const {
+        const Float4 depth = -z;
+        const Float4 across_x = guard_x * depth, across_y = guard_y * depth;
+        const Int4 in = (depth - near_clip >= 0) & (across_x - x >= 0) & (across_x + x >= 0) & (across_y - y >= 0) &
+                        (across_y + y >= 0);
+        // One byte a lane, 1 where it is inside, gathered into the first lane.
+        Int4 bytes = in & Int4{1, 1 << 8, 1 << 16, 1 << 24};
+        bytes |= __builtin_shufflevector(bytes, bytes, 2, 3, 0, 1);
+        bytes |= __builtin_shufflevector(bytes, bytes, 1, 0, 3, 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(inside, &bytes, 4);
+        } else {
+            for (int i = 0; i < 4; ++i) inside[i] = uint8_t(bytes[0] >> (8 * i));
+        }
     }
 };
 

@@ -83,6 +83,7 @@ struct Scratch {
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
     std::vector<uint8_t> needs;
     std::vector<uint32_t> drawn;  // the polygons drawn, in order
+    std::vector<int32_t> drawn_first;  // and where each one's vertex numbers start
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
     std::vector<RasterVertex> screen;
@@ -97,6 +98,8 @@ bool same_reflectances(const Material& a, const Material& b) {
     return std::memcmp(&a.ambient, &b.ambient, 3 * sizeof(float)) == 0;
 }
 
+typedef double Double4 __attribute__((vector_size(32)));
+
 // transform_point for many points, its first two rows side by side in lanes: the same
 // products and sums in the same order, so the same bits, in fewer instructions.
 struct PointTransform {
@@ -109,6 +112,59 @@ struct PointTransform {
         const double x = p.x, y = p.y, z = p.z;
         const Float2 xy = __builtin_convertvector(column[0] * x + column[1] * y + column[2] * z + column[3], Float2);
         return {xy[0], xy[1], float(last_row[0] * x + last_row[1] * y + last_row[2] * z + last_row[3])};
+    }
+};
+
+// Four points' x, y and z, each a vector of lanes, from the 48 bytes they take one after
+// another, and back.
+inline void deinterleave(const Vec3* p, Float4* x, Float4* y, Float4* z) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    Float4 a, b, c;  // x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3
+    std::memcpy(&a, reinterpret_cast<const char*>(p), sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(p) + sizeof a, sizeof b);
+    std::memcpy(&c, reinterpret_cast<const char*>(p) + 2 * sizeof a, sizeof c);
+    const Float4 xy_2_3 = __builtin_shufflevector(b, c, 2, 3, 5, 6), yz_0_1 = __builtin_shufflevector(a, b, 1, 2, 4, 5);
+    *x = __builtin_shufflevector(a, xy_2_3, 0, 3, 4, 6);
+    *y = __builtin_shufflevector(yz_0_1, xy_2_3, 0, 2, 5, 7);
+    *z = __builtin_shufflevector(yz_0_1, c, 1, 3, 4, 7);
+}
+inline void interleave(Float4 x, Float4 y, Float4 z, Vec3* p) {
+    const Float4 xy_0_1 = __builtin_shufflevector(x, y, 0, 1, 4, 5), xy_2_3 = __builtin_shufflevector(x, y, 2, 3, 6, 7);
+    const Float4 a = __builtin_shufflevector(xy_0_1, __builtin_shufflevector(z, x, 0, 1, 5, 5), 0, 2, 4, 6);
+    const Float4 b = __builtin_shufflevector(__builtin_shufflevector(y, z, 1, 1, 5, 5), xy_2_3, 0, 2, 4, 6);
+    const Float4 c = __builtin_shufflevector(__builtin_shufflevector(z, x, 2, 2, 7, 7),
+                                             __builtin_shufflevector(y, z, 3, 3, 7, 7), 0, 2, 4, 6);
+    std::memcpy(reinterpret_cast<char*>(p), &a, sizeof a);
+    std::memcpy(reinterpret_cast<char*>(p) + sizeof a, &b, sizeof b);
+    std::memcpy(reinterpret_cast<char*>(p) + 2 * sizeof a, &c, sizeof c);
+}
+
+// The lanes of two in double, the first two and the last two.
+inline void in_double(Float4 v, Double2* low, Double2* high) {
+    const Double4 wide = __builtin_convertvector(v, Double4);
+    *low = __builtin_shufflevector(wide, wide, 0, 1);
+    *high = __builtin_shufflevector(wide, wide, 2, 3);
+}
+
+// transform_point for four points at a time, each of their coordinates a vector of lanes:
+// each lane the same products and sums in the same order as one point's, so the same bits.
+struct FourPointTransform {
+    double m[3][4];
+    explicit FourPointTransform(const Mat& matrix) {
+        for (int r = 0; r < 3; ++r)
+            for (int j = 0; j < 4; ++j) m[r][j] = matrix.m[r][j];
+    }
+    void operator()(Float4 x, Float4 y, Float4 z, Float4 out[3]) const {
+        Double2 x_low, x_high, y_low, y_high, z_low, z_high;
+        in_double(x, &x_low, &x_high);
+        in_double(y, &y_low, &y_high);
+        in_double(z, &z_low, &z_high);
+        for (int r = 0; r < 3; ++r) {
+            const Double2 low = m[r][0] * x_low + m[r][1] * y_low + m[r][2] * z_low + m[r][3];
+            const Double2 high = m[r][0] * x_high + m[r][1] * y_high + m[r][2] * z_high + m[r][3];
+            out[r] = __builtin_shufflevector(__builtin_convertvector(low, Float2), __builtin_convertvector(high, Float2),
+                                             0, 1, 2, 3);
+        }
     }
 };
 
@@ -202,12 +258,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     s.needs.assign(n, 0);
     s.vertices.resize(n);
     s.drawn.resize(polygon_count);
+    s.drawn_first.resize(polygon_count);
     // Plain pointers: a byte stored through one could otherwise be any vector's own pointer,
     // read again after every store.
     Vec3* const points = s.points.data();
     uint8_t* const inside = s.inside.data();
     uint8_t* const needs = s.needs.data();
     uint32_t* const drawn_polygons = s.drawn.data();
+    int32_t* const drawn_first = s.drawn_first.data();
     VertexState* const vertices = s.vertices.data();
     const Vec3* const normals = shape.normals.data();
     const auto* const uvs = shape.uvs.data();
@@ -223,9 +281,19 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         turn[col][3] = 0;
     }
     const PointTransform to_camera(mv);
+    const FourPointTransform four_to_camera(mv);
     const ViewVolume view(c);
     const Vec3* const positions = shape.positions.data();
-    for (size_t i = 0; i < n; ++i) {
+    // Four points at a time, each coordinate a vector of lanes; then those left over.
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Float4 x, y, z, camera[3];
+        deinterleave(positions + i, &x, &y, &z);
+        four_to_camera(x, y, z, camera);
+        interleave(camera[0], camera[1], camera[2], points + i);
+        view.inside4(camera[0], camera[1], camera[2], inside + i);
+    }
+    for (; i < n; ++i) {
         points[i] = to_camera(positions[i]);
         inside[i] = view.inside(points[i]);
     }
@@ -234,6 +302,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     // them are ordinary. Those facing away come in long runs, so the branch is well foreseen.
     const Material& first_material = polygons[0].material;
     bool same_vertex_light = true;  // every polygon drawn lit by vertex reflects as the first
+    bool all_ordinary = true;       // and every one is ordinary, of the first's surface
+    const int32_t first_texture = first_material.texture;
+    const uint8_t first_colour = first_material.colour_index;
     size_t drawn_count = 0;
     for (size_t k = 0; k < polygon_count; ++k) {
         const Polygon& polygon = polygons[k];
@@ -250,9 +321,11 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         }
         const bool by_vertex = !lit_by_facet(polygon);
         const bool ordinary = triangle & all_inside & by_vertex & (m.geometry == geometry_solid);
+        drawn_first[drawn_count] = polygon.first;
         drawn_polygons[drawn_count++] = uint32_t(k) << polygon_number_shift | (front ? polygon_front : 0) |
                                         (all_inside ? polygon_inside : 0) | (ordinary ? polygon_ordinary : 0);
         same_vertex_light &= !by_vertex || same_reflectances(m, first_material);
+        all_ordinary &= ordinary & (m.texture == first_texture) & (m.colour_index == first_colour);
         const uint8_t need = uint8_t((all_inside ? needs_screen : 0) | (by_vertex ? needs_light : 0));
         if (triangle) {
             needs[index[0]] |= need, needs[index[1]] |= need, needs[index[2]] |= need;
@@ -283,6 +356,27 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         vertex.received = {lit.diffuse[i], lit.specular[i]};
         // The light every polygon drawn with this vertex gives it, worked out once.
         if (same_vertex_light) vertex.screen.light = intensity_of(first_material, vertex.received) * full_light_level;
+    }
+    if (all_ordinary && same_vertex_light) {  // the most shapes: each triangle's vertices as they are
+        const RasterSurface surface = surface_of(first_material);
+        // Each triangle's vertices gathered while the one before it is drawn, so that the
+        // rasterizer finds them already in place rather than waiting on the loads that find
+        // them.
+        RasterVertex t[2][3];
+        RasterVertex *drawing = t[0], *next = t[1];
+        auto gather = [&](size_t d, RasterVertex* to) {
+            const int32_t* index = indices + drawn_first[d];
+            to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
+        };
+        if (drawn_count == 0) return;
+        gather(0, drawing);
+        for (size_t d = 1; d < drawn_count; ++d) {
+            gather(d, next);
+            draw_triangle(frame.target, surface, drawing);
+            std::swap(drawing, next);
+        }
+        draw_triangle(frame.target, surface, drawing);
+        return;
     }
     int32_t surface_texture = -1;  // the material texture `surface` was made for
     RasterSurface surface;

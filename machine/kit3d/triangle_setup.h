@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,10 @@ struct TriangleSetup {
 };
 
 namespace setup_detail {
+
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int64_t Long2 __attribute__((vector_size(16)));
+
 // Of three, as compares that need not branch.
 template <class T>
 inline T min3(T a, T b, T c) {
@@ -42,6 +47,17 @@ inline T min3(T a, T b, T c) {
 template <class T>
 inline T max3(T a, T b, T c) {
     return std::max(a, std::max(b, c));
+}
+
+// Of three, lane by lane, as std::min and std::max take them (the same lane of the same
+// operand kept when they are equal or one is a NaN), as compares that need not branch.
+inline Float4 lane_min3(Float4 a, Float4 b, Float4 c) {
+    const Float4 of_b_c = c < b ? c : b;
+    return of_b_c < a ? of_b_c : a;
+}
+inline Float4 lane_max3(Float4 a, Float4 b, Float4 c) {
+    const Float4 of_b_c = b < c ? c : b;
+    return a < of_b_c ? of_b_c : a;
 }
 
 // Whether every lane of both lies within the coordinate limit (a NaN does not): the lanes'
@@ -60,33 +76,71 @@ inline bool within_limit(Float4 p, Float4 q) {
 // A coordinate in 1/16 pixel, the nearest (halves away from zero). The half takes v's sign
 // without a branch (-0 takes -0.5, which truncates to 0 as +0.5 does).
 inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::copysign(0.5f, v)); }
+// The same for four coordinates at a time: within the coordinate limit they fit 32 bits,
+// and the truncation is the one to 64 bits.
+inline Int4 snap_to_sixteenths(Float4 v) {
+    const Float4 half = Float4((Int4(v) & INT32_MIN) | 0x3F000000);  // 0.5f with v's sign
+    return __builtin_convertvector(v * 16.0f + half, Int4);
+}
+
+// The bounds of each vertex's attributes: none but the light level's, held inside the colour
+// map. Read as variables are, as the compiler makes a compare and select against constants
+// four instructions, and against a variable one min or max.
+inline const volatile Float4 attribute_bounds[2] = {{-INFINITY, -INFINITY, -INFINITY, 0.5f},
+                                                    {INFINITY, INFINITY, INFINITY, light_levels - 0.5f}};
+
+// A vertex's 1/depth, u/depth, v/depth and light level: its four attributes from 1/depth on,
+// the two in between multiplied by 1/depth (and the others by 1, which keeps them), then
+// held between the bounds as std::clamp holds them.
+inline Float4 attributes_over_depth(const RasterVertex& vertex, Float4 lowest, Float4 highest) {
+    const Float4 raw = load4(&vertex.inverse_depth);  // 1/depth, u, v, light
+    Float4 attributes = raw * __builtin_shufflevector(raw, Float4{} + 1.0f, 4, 0, 0, 4);
+    attributes = attributes < lowest ? lowest : attributes;
+    return highest < attributes ? highest : attributes;
+}
+
+// The first two lanes in double.
+inline Double2 low_lanes_in_double(Int4 v) {
+    const Double4 wide = __builtin_convertvector(v, Double4);
+    return __builtin_shufflevector(wide, wide, 0, 1);
+}
+inline Double2 low_lanes_in_double(Float4 v) {
+    const Double4 wide = __builtin_convertvector(v, Double4);
+    return __builtin_shufflevector(wide, wide, 0, 1);
+}
 
 }  // namespace setup_detail
 
 // False when the triangle has no area or lies outside the clip rectangle. Always inlined, so
-// that draw_triangle reads what it needs of the set-up without a call between them.
+// that draw_triangle reads what it needs of the set-up without a call between them. The
+// floats go side by side in lanes, each lane given the same operations as one value at a
+// time would be, so that every field has the same bits.
 [[gnu::always_inline]] inline bool set_up_triangle(const RasterTarget& target, const RasterVertex v[3],
                                                    TriangleSetup* s) {
     using namespace setup_detail;
+    static_assert(offsetof(RasterVertex, light) == offsetof(RasterVertex, inverse_depth) + 3 * sizeof(float));
+    static_assert(offsetof(TriangleSetup, column_last) == offsetof(TriangleSetup, row_first) + 3 * sizeof(int));
+    static_assert(offsetof(RasterTarget, clip_y1) == offsetof(RasterTarget, clip_x0) + 3 * sizeof(int));
     // x and y of the first two vertices, then of the third twice.
     const Float4 first = {v[0].x, v[0].y, v[1].x, v[1].y}, last = {v[2].x, v[2].y, v[2].x, v[2].y};
     if (!within_limit(first, last)) return false;
+    // The integers first, one at a time: the sides' walks start from them, and wait on them.
     for (int i = 0; i < 3; ++i) s->X[i] = snap_to_sixteenths(v[i].x), s->Y[i] = snap_to_sixteenths(v[i].y);
-    // The snapped vertices in pixels, for the planes: exact, as they fit a float's 24 bits.
-    float x[3], y[3];
-    for (int i = 0; i < 3; ++i) x[i] = float(s->X[i]) / 16.0f, y[i] = float(s->Y[i]) / 16.0f;
-    int order[3] = {0, 1, 2};
-    int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
+    const int64_t area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->X[2] - s->X[0]) * (s->Y[1] - s->Y[0]);
     if (area == 0) return false;
-    if (area < 0) {
+    // The same snapped coordinates in lanes, for the planes.
+    Int4 snapped_first = snap_to_sixteenths(first), snapped_last = snap_to_sixteenths(last);
+    const RasterVertex *second = &v[1], *third = &v[2];
+    if (area < 0) {  // counter-clockwise, and the vertices' attributes in that order
         std::swap(s->X[1], s->X[2]);
         std::swap(s->Y[1], s->Y[2]);
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(order[1], order[2]);
+        const Int4 was_first = snapped_first;
+        snapped_first = __builtin_shufflevector(was_first, snapped_last, 0, 1, 4, 5);
+        snapped_last = __builtin_shufflevector(was_first, was_first, 2, 3, 2, 3);
+        std::swap(second, third);
     }
-    int64_t min_x = min3(s->X[0], s->X[1], s->X[2]), max_x = max3(s->X[0], s->X[1], s->X[2]);
-    int64_t min_y = min3(s->Y[0], s->Y[1], s->Y[2]), max_y = max3(s->Y[0], s->Y[1], s->Y[2]);
+    const int64_t min_x = min3(s->X[0], s->X[1], s->X[2]), max_x = max3(s->X[0], s->X[1], s->X[2]);
+    const int64_t min_y = min3(s->Y[0], s->Y[1], s->Y[2]), max_y = max3(s->Y[0], s->Y[1], s->Y[2]);
     s->row_first = int(std::max<int64_t>(target.clip_y0, (min_y - 8 + 15) >> 4));
     s->row_last = int(std::min<int64_t>(target.clip_y1 - 1, (max_y - 8) >> 4));
     s->column_first = int(std::max<int64_t>(target.clip_x0, (min_x - 8 + 15) >> 4));
@@ -97,47 +151,65 @@ inline int64_t snap_to_sixteenths(float v) { return int64_t(v * 16.0f + std::cop
     const int64_t farthest_x = std::max(max_x, -min_x);
     s->sides_fit_32 = height * (width + farthest_x + 8) < (int64_t(1) << 31);
 
+    // The snapped vertices in pixels, for the planes: exact, as they fit a float's 24 bits
+    // (and so the same as a division by 16).
+    const Float4 pixels_first = __builtin_convertvector(snapped_first, Float4) * 0.0625f;  // x0 y0 x1 y1
+    const Float4 pixels_last = __builtin_convertvector(snapped_last, Float4) * 0.0625f;    // x2 y2 x2 y2
+    const Float4 to_vertices = __builtin_shufflevector(pixels_first, pixels_last, 2, 3, 4, 5) -
+                               __builtin_shufflevector(pixels_first, pixels_first, 0, 1, 0, 1);  // x1-x0 y1-y0 x2-x0 y2-y0
+
     // Attribute planes through the snapped vertices.
-    float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const Float4 crossed = to_vertices * __builtin_shufflevector(to_vertices, to_vertices, 3, 2, 1, 0);
+    float det = crossed[0] - crossed[2];  // (x1-x0) (y2-y0) - (x2-x0) (y1-y0)
     // The planes divide by the area, which must keep the exact one's sign (above 0): a long
     // sliver's float products may cancel to 0 or below, and then the exact area is taken.
     if (!(det > 0)) det = float(area < 0 ? -area : area) / 256.0f;
-    float inverse_det = 1.0f / det;
-    const float across_1 = (y[2] - y[0]) * inverse_det, across_2 = (y[1] - y[0]) * inverse_det;
-    const float down_1 = (x[2] - x[0]) * inverse_det, down_2 = (x[1] - x[0]) * inverse_det;
-    s->x0 = x[0];
-    s->y0 = y[0];
+    const Float4 steps = to_vertices * (1.0f / det);  // down_2, across_2, down_1, across_1
+    const Float4 across_1 = __builtin_shufflevector(steps, steps, 3, 3, 3, 3);
+    const Float4 across_2 = __builtin_shufflevector(steps, steps, 1, 1, 1, 1);
+    const Float4 down_1 = __builtin_shufflevector(steps, steps, 2, 2, 2, 2);
+    const Float4 down_2 = __builtin_shufflevector(steps, steps, 0, 0, 0, 0);
+    s->x0 = pixels_first[0];
+    s->y0 = pixels_first[1];
     // The planes four attributes at a time, each vertex's values gathered in registers.
-    Float4 low[3], high[3];  // 1/depth, u/depth, v/depth and light; u, v and two spare
-    float light[3];
-    for (int i = 0; i < 3; ++i) {
-        const RasterVertex& vertex = v[order[i]];
-        light[i] = std::clamp(vertex.light, 0.5f, light_levels - 0.5f);
-        low[i] = Float4{vertex.inverse_depth, vertex.u * vertex.inverse_depth, vertex.v * vertex.inverse_depth,
-                        light[i]};
-        high[i] = Float4{vertex.u, vertex.v, 0, 0};
-    }
-    auto store_planes = [&](int first, const Float4* values) {
+    // 1/depth, u/depth, v/depth and light; u, v and two spare.
+    const Float4 lowest = attribute_bounds[0], highest = attribute_bounds[1];
+    const Float4 low[3] = {attributes_over_depth(v[0], lowest, highest), attributes_over_depth(*second, lowest, highest),
+                           attributes_over_depth(*third, lowest, highest)};
+    const Float4 zero = {};
+    const Float4 high[3] = {__builtin_shufflevector(load4(&v[0].inverse_depth), zero, 1, 2, 4, 4),
+                            __builtin_shufflevector(load4(&second->inverse_depth), zero, 1, 2, 4, 4),
+                            __builtin_shufflevector(load4(&third->inverse_depth), zero, 1, 2, 4, 4)};
+    Float4 plane_dx[2], plane_dy[2];
+    auto store_planes = [&](int first, const Float4* values, int k) {
         const Float4 to_1 = values[1] - values[0], to_2 = values[2] - values[0];
-        const Float4 ddx = to_1 * across_1 - to_2 * across_2, ddy = to_2 * down_2 - to_1 * down_1;
+        plane_dx[k] = to_1 * across_1 - to_2 * across_2, plane_dy[k] = to_2 * down_2 - to_1 * down_1;
         std::memcpy(s->base + first, &values[0], sizeof(Float4));
-        std::memcpy(s->ddx + first, &ddx, sizeof(Float4));
-        std::memcpy(s->ddy + first, &ddy, sizeof(Float4));
+        std::memcpy(s->ddx + first, &plane_dx[k], sizeof(Float4));
+        std::memcpy(s->ddy + first, &plane_dy[k], sizeof(Float4));
     };
-    store_planes(0, low);
-    store_planes(4, high);
-    s->u_extent = max3(high[0][0], high[1][0], high[2][0]) - min3(high[0][0], high[1][0], high[2][0]);
-    s->v_extent = max3(high[0][1], high[1][1], high[2][1]) - min3(high[0][1], high[1][1], high[2][1]);
-    // Given back at the other two vertices (the first is the plane's base), in double so
-    // that the test itself adds nothing; triangles of more than 4096 pixels across are left
-    // to the checked walk, as the fixed-point steps could stray by a sixteenth of a level.
-    s->light_plane_holds = width <= 16 * 4096 && height <= 16 * 4096;
-    for (int i = 1; i < 3; ++i) {
-        double given = double(s->base[3]) + double(s->ddx[3]) * (x[i] - x[0]) + double(s->ddy[3]) * (y[i] - y[0]);
-        s->light_plane_holds = s->light_plane_holds && std::fabs(given - light[i]) <= 0.25;
-    }
-    s->nearest = max3(low[0][0], low[1][0], low[2][0]);
-    s->farthest = min3(low[0][0], low[1][0], low[2][0]);
+    store_planes(0, low, 0);
+    store_planes(4, high, 1);
+    const Float4 extents = lane_max3(high[0], high[1], high[2]) - lane_min3(high[0], high[1], high[2]);
+    s->u_extent = extents[0];
+    s->v_extent = extents[1];
+    // Given back at the other two vertices (the first is the plane's base), the two side by
+    // side, in double so that the test itself adds nothing; triangles of more than 4096
+    // pixels across are left to the checked walk, as the fixed-point steps could stray by a
+    // sixteenth of a level.
+    const Float4 light_planes = __builtin_shufflevector(  // base, ddx and ddy of the light
+        __builtin_shufflevector(low[0], plane_dx[0], 3, 7, 3, 7), plane_dy[0], 0, 1, 7, 7);
+    const Double2 base_dx = low_lanes_in_double(light_planes);
+    const Double2 dy = low_lanes_in_double(__builtin_shufflevector(light_planes, light_planes, 2, 2, 2, 2));
+    const Double2 given = __builtin_shufflevector(base_dx, base_dx, 0, 0) +
+                          __builtin_shufflevector(base_dx, base_dx, 1, 1) *
+                              low_lanes_in_double(__builtin_shufflevector(to_vertices, to_vertices, 0, 2, 0, 2)) +
+                          dy * low_lanes_in_double(__builtin_shufflevector(to_vertices, to_vertices, 1, 3, 1, 3));
+    const Double2 off = given - low_lanes_in_double(__builtin_shufflevector(low[1], low[2], 3, 7, 3, 7));
+    const Long2 holds = (off < 0 ? -off : off) <= 0.25;
+    s->light_plane_holds = width <= 16 * 4096 && height <= 16 * 4096 && (holds[0] & holds[1]);
+    s->nearest = lane_max3(low[0], low[1], low[2])[0];
+    s->farthest = lane_min3(low[0], low[1], low[2])[0];
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "kit3d/clipping.h"
 
@@ -21,11 +23,14 @@ std::array<float, 3> around(float v) { return {std::nextafter(v, -INFINITY), v, 
 
 }  // namespace
 
-// On each plane, and a float to either side, the view volume decides as the plane distances do.
+// On each plane, and a float to either side, the view volume decides as the plane distances do,
+// one point at a time and four at a time.
 TEST(ClippingTest, ViewVolumeDecidesAsThePlaneDistances) {
     CameraData c;
     c.near_clip = 0.1f, c.half_width = 0.2f, c.half_height = 0.15f;
     const ViewVolume view(c);
+    std::vector<Vec3> points;
+    std::vector<uint8_t> wanted;
     int inside = 0, outside = 0;
     for (float depth : {0.0f, 0.05f, 0.1f, 1.0f, 7.3f, 123.4f})
         for (float z : around(-depth)) {
@@ -38,8 +43,18 @@ TEST(ClippingTest, ViewVolumeDecidesAsThePlaneDistances) {
                             const bool want = inside_all_five(c, p);
                             EXPECT_EQ(view.inside(p), want) << x << " " << y << " " << z;
                             (want ? inside : outside) += 1;
+                            points.push_back(p);
+                            wanted.push_back(want);
                         }
         }
     EXPECT_GT(inside, 100);
     EXPECT_GT(outside, 100);
+    for (size_t i = 0; i + 4 <= points.size(); i += 4) {
+        Float4 x, y, z;
+        for (int k = 0; k < 4; ++k) x[k] = points[i + k].x, y[k] = points[i + k].y, z[k] = points[i + k].z;
+        uint8_t four[4];
+        view.inside4(x, y, z, four);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(four[k], wanted[i + k]) << points[i + k].x << " " << points[i + k].y << " " << points[i + k].z;
+    }
 }
