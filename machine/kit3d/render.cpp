@@ -359,6 +359,18 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     }
     if (all_ordinary && same_vertex_light) {  // the most shapes: each triangle's vertices as they are
         const RasterSurface surface = surface_of(first_material);
+        if (drawn_count == 0) return;
+        if (raster_lanes_in_use()) {  // all of them at once, for the rasterizer to set up together
+            std::vector<RasterVertex>& batched = s.batched;
+            batched.resize(3 * drawn_count);
+            RasterVertex* to = batched.data();
+            for (size_t d = 0; d < drawn_count; ++d, to += 3) {
+                const int32_t* index = indices + drawn_first[d];
+                to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
+            }
+            draw_triangles(frame.target, surface, batched.data(), int(drawn_count));
+            return;
+        }
         // Each triangle's vertices gathered while the one before it is drawn, so that the
         // rasterizer finds them already in place rather than waiting on the loads that find
         // them.
@@ -368,7 +380,6 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             const int32_t* index = indices + drawn_first[d];
             to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
         };
-        if (drawn_count == 0) return;
         gather(0, drawing);
         for (size_t d = 1; d < drawn_count; ++d) {
             gather(d, next);
