@@ -11,6 +11,7 @@
 
 #include "bmp_writer.h"
 #include "kit3d/colour_map.h"
+#include "kit3d/raster.h"
 #include "kit3d/kit_state.h"
 #include "platform/kit3d.h"
 
@@ -45,4 +46,23 @@ struct GuardedColourMap {
                   rows.begin() + guard_rows * 256);
     }
     const uint8_t* map() const { return rows.data() + (guard_rows + 1) * 256; }
+};
+
+// A 320 x 200 picture and depth buffer for the rasterizer, with a viewport inside the picture,
+// drawn through the given colour map and, when asked, keeping the rectangle of depths touched.
+struct RasterBuffers {
+    std::vector<uint8_t> picture = std::vector<uint8_t>(320 * 200, 0);
+    std::vector<float> depth = std::vector<float>(320 * 200, 0.0f);
+    int touched[4] = {320, 200, 0, 0};
+    machine::kit3d::RasterTarget target(const uint8_t* map = machine::kit3d::colour_map(), bool keep_touched = false) {
+        machine::kit3d::RasterTarget t;
+        t.picture = picture.data();
+        t.pitch = 320;
+        t.depth = depth.data();
+        t.depth_pitch = 320;
+        t.clip_x0 = 7, t.clip_y0 = 5, t.clip_x1 = 301, t.clip_y1 = 190;
+        t.colour_map = map;
+        t.touched = keep_touched ? touched : nullptr;
+        return t;
+    }
 };

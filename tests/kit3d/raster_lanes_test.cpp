@@ -40,21 +40,9 @@ std::ostream& operator<<(std::ostream& out, const LaneCase& c) {
 
 const GuardedColourMap guarded;
 
-struct Picture {
-    std::vector<uint8_t> picture = std::vector<uint8_t>(320 * 200, 0);
-    std::vector<float> depth = std::vector<float>(320 * 200, 0.0f);
-    int touched[4] = {320, 200, 0, 0};
-    RasterTarget target() {
-        RasterTarget t;
-        t.picture = picture.data();
-        t.pitch = 320;
-        t.depth = depth.data();
-        t.depth_pitch = 320;
-        t.clip_x0 = 7, t.clip_y0 = 5, t.clip_x1 = 301, t.clip_y1 = 190;  // a viewport inside the picture
-        t.colour_map = guarded.map();
-        t.touched = touched;
-        return t;
-    }
+// Drawn through the guarded map, keeping the rectangle touched.
+struct Picture : RasterBuffers {
+    RasterTarget target() { return RasterBuffers::target(guarded.map(), true); }
 };
 
 // Triangles of the case's size anywhere on the picture and past its sides, in depth and

@@ -16,20 +16,7 @@ using namespace machine::kit3d;
 
 namespace {
 
-struct Buffers {
-    std::vector<uint8_t> picture = std::vector<uint8_t>(320 * 200, 0);
-    std::vector<float> depth = std::vector<float>(320 * 200, 0.0f);
-    RasterTarget target() {
-        RasterTarget t;
-        t.picture = picture.data();
-        t.pitch = 320;
-        t.depth = depth.data();
-        t.depth_pitch = 320;
-        t.clip_x0 = 7, t.clip_y0 = 5, t.clip_x1 = 301, t.clip_y1 = 190;  // a viewport inside the picture
-        t.colour_map = colour_map();
-        return t;
-    }
-};
+using Buffers = RasterBuffers;
 
 RasterVertex random_vertex(std::mt19937& random, float spread) {
     std::uniform_real_distribution<float> x(-spread, 320 + spread), y(-spread, 200 + spread), d(0.1f, 30.0f), uv(-3, 3),
