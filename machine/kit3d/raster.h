@@ -5,8 +5,10 @@
 // light level) are planes over the screen. The fast rasterizer walks spans with fixed-point
 // steps and a perspective divide every 16 pixels, or none for a triangle whose depth varies so
 // little that a straight interpolation of the texture stays within 1/8 texel of the true one;
-// the reference one tests and computes every pixel on its own, from its own set-up, as the
-// check of the fast one.
+// where the processor has 512-bit vectors it sets up many triangles, and works out rows and
+// perspective spans, sixteen at a time (raster_lanes.h), to the same bits. The reference one
+// tests and computes every pixel on its own, from its own set-up, as the check of the fast
+// one.
 //
 // Texture coordinates are turns: 1.0 is once across the texture, and only the place within a
 // turn picks the texel, so that coordinates outside 0..1 repeat the texture. The fast
