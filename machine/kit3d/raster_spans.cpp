@@ -4,11 +4,16 @@
 //
 // Sections:
 //   draw_run          the pixel loop of a stretch of a span
-//   TriangleWalk      the spans of a triangle, row by row
+//   TriangleWalk      the spans of a triangle, row by row: from its sides' walk, or from the
+//                     rows the lanes worked out
 //   hidden            a span wholly behind what is drawn
 //   walk_straight     a triangle whose texture is stepped straight across it
-//   walk_perspective  a triangle whose texture is divided by depth along each span
-//   draw_triangle     the sides and fixed-point planes set up, a walk and a texel kind chosen
+//   walk_perspective  a triangle whose texture is divided by depth along each span (in the
+//                     lanes, sixteen spans' texture at a time)
+//   walk_with_texels  a walk and a texel kind chosen
+//   draw_set_up       a triangle of a batch the lanes set up
+//   draw_triangle     the sides and fixed-point planes set up one at a time
+//   draw_triangles    many triangles of one surface, in batches of sixteen where there are lanes
 #include <algorithm>
 #include <bit>
 #include <cstddef>
