@@ -188,10 +188,10 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
     auto fields = [&](int vertex, int pair, __m512* even, __m512* odd) {
         const __m256i at = _mm256_set1_epi32(vertex * 6 + pair * 2);
-        const __m512 low = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
-            _mm512_setzero_pd(), first_present, _mm256_add_epi32(first_eight, at), triangles, 4));
-        const __m512 high = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
-            _mm512_setzero_pd(), last_present, _mm256_add_epi32(last_eight, at), triangles, 4));
+        const __m512 low = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), first_present,
+                                                                     _mm256_add_epi32(first_eight, at), triangles, 4));
+        const __m512 high = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), last_present,
+                                                                      _mm256_add_epi32(last_eight, at), triangles, 4));
         *even = _mm512_permutex2var_ps(low, evens, high);
         *odd = _mm512_permutex2var_ps(low, odds, high);
     };
@@ -206,9 +206,9 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     }
     // Snapped to sixteenths, halves away from zero; within the limit they fit 32 bits.
     auto snap = [&](__m512 v) {
-        const __m512 half = _mm512_castsi512_ps(_mm512_or_si512(
-            _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(int32_t(0x80000000u))),
-            _mm512_castps_si512(splat(0.5f))));
+        const __m512 half = _mm512_castsi512_ps(
+            _mm512_or_si512(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(int32_t(0x80000000u))),
+                            _mm512_castps_si512(splat(0.5f))));
         return _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(v, splat(16.0f)), half));
     };
     __m512i X[3], Y[3];
@@ -232,15 +232,15 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
                                                _mm512_srai_epi32(_mm512_add_epi32(min_y, _mm512_set1_epi32(7)), 4));
     const __m512i row_last = _mm512_min_epi32(_mm512_set1_epi32(target.clip_y1 - 1),
                                               _mm512_srai_epi32(_mm512_sub_epi32(max_y, _mm512_set1_epi32(8)), 4));
-    const __m512i column_first = _mm512_max_epi32(
-        _mm512_set1_epi32(target.clip_x0), _mm512_srai_epi32(_mm512_add_epi32(min_x, _mm512_set1_epi32(7)), 4));
-    const __m512i column_last = _mm512_min_epi32(
-        _mm512_set1_epi32(target.clip_x1 - 1), _mm512_srai_epi32(_mm512_sub_epi32(max_x, _mm512_set1_epi32(8)), 4));
+    const __m512i column_first = _mm512_max_epi32(_mm512_set1_epi32(target.clip_x0),
+                                                  _mm512_srai_epi32(_mm512_add_epi32(min_x, _mm512_set1_epi32(7)), 4));
+    const __m512i column_last = _mm512_min_epi32(_mm512_set1_epi32(target.clip_x1 - 1),
+                                                 _mm512_srai_epi32(_mm512_sub_epi32(max_x, _mm512_set1_epi32(8)), 4));
     set_up = _mm512_mask_cmple_epi32_mask(set_up, row_first, row_last);
     set_up = _mm512_mask_cmple_epi32_mask(set_up, column_first, column_last);
     // Small enough for the lanes' sides, and for their rows to be worked out here.
-    __mmask16 taken =
-        _mm512_mask_cmple_epi32_mask(set_up, _mm512_sub_epi32(max_x, min_x), _mm512_set1_epi32(lanes_sides_size));
+    __mmask16 taken = _mm512_mask_cmple_epi32_mask(set_up, _mm512_sub_epi32(max_x, min_x),
+                                                   _mm512_set1_epi32(lanes_sides_size));
     taken = _mm512_mask_cmple_epi32_mask(taken, _mm512_sub_epi32(max_y, min_y), _mm512_set1_epi32(lanes_sides_size));
     const __mmask16 few_rows = _mm512_cmplt_epi32_mask(_mm512_sub_epi32(row_last, row_first),
                                                        _mm512_set1_epi32(rows_in_lanes));
@@ -305,14 +305,13 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     const __m512 farthest = min3_of(inverse_depth[0], inverse_depth[1], inverse_depth[2]);
     __mmask16 straight = 0;
     if (target.texels) {
-        const __m512 texels_spanned =
-            max_of(_mm512_mul_ps(u_extent, splat(target.width)), _mm512_mul_ps(v_extent, splat(target.height)));
+        const __m512 texels_spanned = max_of(_mm512_mul_ps(u_extent, splat(target.width)),
+                                             _mm512_mul_ps(v_extent, splat(target.height)));
         straight = _mm512_cmp_ps_mask(farthest, _mm512_setzero_ps(), _CMP_GT_OQ) &
                    _mm512_cmp_ps_mask(_mm512_mul_ps(texels_spanned, _mm512_sub_ps(nearest, farthest)),
                                       _mm512_mul_ps(splat(0.5f), farthest), _CMP_LT_OQ);
     }
-    const __mmask16 light_inside = light_plane_holds &
-                                   _mm512_cmp_ps_mask(absolute(ddx[3]), splat(64.0f), _CMP_LT_OQ) &
+    const __mmask16 light_inside = light_plane_holds & _mm512_cmp_ps_mask(absolute(ddx[3]), splat(64.0f), _CMP_LT_OQ) &
                                    _mm512_cmp_ps_mask(absolute(ddy[3]), splat(64.0f), _CMP_LT_OQ);
 
     // Rows whose centres lie on a bottom edge are left out, edge by edge as the walk does.
@@ -323,8 +322,8 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
         const __m512i row = _mm512_srai_epi32(_mm512_sub_epi32(Y[e], _mm512_set1_epi32(8)), 4);
         const __mmask16 on_row = _mm512_cmpeq_epi32_mask(dy, _mm512_setzero_si512()) &
                                  _mm512_cmple_epi32_mask(dx, _mm512_setzero_si512()) &
-                                 _mm512_cmpeq_epi32_mask(_mm512_add_epi32(_mm512_slli_epi32(row, 4), _mm512_set1_epi32(8)),
-                                                         Y[e]);
+                                 _mm512_cmpeq_epi32_mask(
+                                     _mm512_add_epi32(_mm512_slli_epi32(row, 4), _mm512_set1_epi32(8)), Y[e]);
         first_row = _mm512_mask_add_epi32(first_row, on_row & _mm512_cmpeq_epi32_mask(row, first_row), first_row,
                                           _mm512_set1_epi32(1));
         last_row = _mm512_mask_sub_epi32(last_row, on_row & _mm512_cmpeq_epi32_mask(row, last_row), last_row,
@@ -340,8 +339,8 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
         return doubles_of(base[a]) + doubles_of(ddx[a]) * anchor_x_d + doubles_of(ddy[a]) * anchor_y_d;
     };
     const Doubles level_scaled = plane_at_anchor(3) * 65536.0;
-    const __m512i level_at_anchor =
-        _mm512_maskz_mov_epi32(below(level_scaled, 9e18), low_words_of_truncated(level_scaled));
+    const __m512i level_at_anchor = _mm512_maskz_mov_epi32(below(level_scaled, 9e18),
+                                                           low_words_of_truncated(level_scaled));
     const __m512i level_dx = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(absolute(ddx[3]), splat(64.0f), _CMP_LT_OQ),
                                                     level_steps(ddx[3]));
     _mm512_store_si512(out->level[0], level_at_anchor);
@@ -378,17 +377,10 @@ MODE13_LANES_TARGET void set_up_batch(const BatchTarget& target, const float* tr
     out->few_rows = out->drawn & few_rows;
     for (uint32_t left = out->few_rows; left; left &= left - 1) {
         const int k = __builtin_ctz(left);
-        LaneSides sides;
-        const int row_first = out->row_first[k], column_first = out->column_first[k];
-        sides.row_offset = 0;
-        sides.rows = out->row_last[k] - row_first + 1;
-        sides.columns = out->column_last[k] - column_first + 1;
-        for (int e = 0; e < 3; ++e) {
-            const int b = (e + 1) % 3;
-            sides.dx[e] = out->X[b][k] - out->X[e][k], sides.dy[e] = out->Y[b][k] - out->Y[e][k];
-            sides.x[e] = out->X[e][k] - 16 * column_first, sides.y[e] = out->Y[e][k] - 16 * row_first;
-        }
-        rows_covered(sides, &out->covered[k]);
+        const int32_t x[3] = {out->X[0][k], out->X[1][k], out->X[2][k]};
+        const int32_t y[3] = {out->Y[0][k], out->Y[1][k], out->Y[2][k]};
+        rows_covered(lane_sides(x, y, out->column_first[k], out->column_last[k], out->row_first[k], out->row_last[k]),
+                     &out->covered[k]);
     }
     out->straight = straight & taken;
     out->light_inside = light_inside & taken;
@@ -438,8 +430,8 @@ MODE13_LANES_TARGET void perspective_texture(const PerspectiveSpans& t, uint64_t
         planes_end[k] = _mm512_add_ps(planes[k], _mm512_mul_ps(splat(t.ddx[k]), run));
     }
     // Past the last pixel the depth is held above 0, as the divide needs.
-    planes_end[0] =
-        _mm512_mask_blend_ps(_mm512_cmp_ps_mask(planes_end[0], splat(1e-9f), _CMP_LT_OQ), planes_end[0], splat(1e-9f));
+    planes_end[0] = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(planes_end[0], splat(1e-9f), _CMP_LT_OQ), planes_end[0],
+                                         splat(1e-9f));
     const __m512 inverse = _mm512_div_ps(splat(1.0f), planes[0]);
     const __m512 inverse_end = _mm512_div_ps(splat(1.0f), planes_end[0]);
     const __m512i shift = _mm512_set1_epi32(t.down_shift);

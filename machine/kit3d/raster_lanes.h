@@ -2,11 +2,10 @@
 // 512-bit vectors: a triangle's spans row by row, small triangles' set-up, and the texture of
 // spans divided by depth. Each lane gets the very bits the one-at-a-time code gives.
 //
-// The spans of a triangle's rows, sixteen rows at a time. Each row's first column is, as the sides' walk has it, the ceiling of the crossing
-// of the row's pixel centres with the left edges (the latest of them) and its end that with
-// the right edges (the earliest): here worked out for every row at once, in lanes, and only
-// the rows that hold pixels handed back, so that a sliver's rows between pixel centres cost
-// nothing and no side is started with a division.
+// The spans of a triangle's rows, sixteen rows at a time. Each row's first column is, as the sides' walk has it, the
+// ceiling of the crossing of the row's pixel centres with the left edges (the latest of them) and its end that with the
+// right edges (the earliest): here worked out for every row at once, in lanes, and only the rows that hold pixels
+// handed back, so that a sliver's rows between pixel centres cost nothing and no side is started with a division.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +32,23 @@ struct LaneSides {
     int32_t dx[3], dy[3], x[3], y[3];
 };
 
+// The sides of a triangle of snapped vertices x, y (1/16 pixel, in the set-up's order) over
+// its columns and rows, the first sixteen rows to look at.
+inline LaneSides lane_sides(const int32_t x[3], const int32_t y[3], int column_first, int column_last, int row_first,
+                            int row_last) {
+    LaneSides sides;
+    for (int e = 0; e < 3; ++e) {
+        const int b = (e + 1) % 3;
+        sides.dx[e] = x[b] - x[e], sides.dy[e] = y[b] - y[e];
+        sides.x[e] = x[e] - 16 * column_first, sides.y[e] = y[e] - 16 * row_first;
+    }
+    sides.columns = column_last - column_first + 1;
+    sides.row_offset = 0;
+    sides.rows = row_last - row_first + 1;
+    if (sides.rows > rows_in_lanes) sides.rows = rows_in_lanes;
+    return sides;
+}
+
 // Sixteen rows of a triangle from row_offset on: which of them hold pixels (bit r for row
 // row_offset + r), and for each of those its first column counted from column_first and how
 // many pixels it holds.
@@ -53,11 +69,11 @@ void covered_rows(const LaneSides& sides, CoveredRows* out);
 // (no texture place beyond 2^31 turns). Lane k is triangle k.
 constexpr int batch_size = 16;
 struct SetUpBatch {
-    uint32_t taken;  // bit k: triangle k set up here (else it is drawn one at a time)
-    uint32_t drawn;  // of those, the ones with pixel centres to draw (rows left)
+    uint32_t taken;                   // bit k: triangle k set up here (else it is drawn one at a time)
+    uint32_t drawn;                   // of those, the ones with pixel centres to draw (rows left)
     uint32_t straight, light_inside;  // of those, the ones whose texture is stepped straight and
                                       // whose light plane holds
-    alignas(64) int32_t X[3][batch_size], Y[3][batch_size];  // snapped and ordered, 1/16 pixel
+    alignas(64) int32_t X[3][batch_size], Y[3][batch_size];           // snapped and ordered, 1/16 pixel
     alignas(64) int32_t row_first[batch_size], row_last[batch_size];  // clipped, and rows on a
                                                                       // bottom edge left out
     alignas(64) int32_t column_first[batch_size], column_last[batch_size];

@@ -39,8 +39,7 @@ namespace {
 // Pixels between perspective divides.
 constexpr int span_run = 16;
 
-// Whether small triangles' rows are worked out in lanes: where the processor can, unless
-// turned off.
+// Whether the rasterizer works in vector lanes: where the processor can, unless turned off.
 const bool lanes_available = lanes::processor_has_lanes();
 bool lanes_on = lanes_available;
 
@@ -206,25 +205,25 @@ struct TriangleWalk {
         float* const depth = target.depth + row_first * depth_pitch;
         for (int chunk = 0; chunk < covered_chunks; ++chunk)
             for (uint32_t held = covered[chunk].held; held; held &= held - 1) {
-            const int r = __builtin_ctz(held);
-            const int rows = chunk * lanes::rows_in_lanes + r, column = covered[chunk].first[r],
-                      n = covered[chunk].count[r];
-            const int first = column_first + column;
-            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 && row_first + rows >= target.clip_y0 &&
-                             row_first + rows < target.clip_y1,
-                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
-                         row_first + rows, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
-            const float row_less_y0 = first_row_less_y0 + float(rows);
-            const float centre_x = float(first) + centre_less_x0;
-            float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
-            int32_t level = int32_t(level_at_first_row + uint32_t(rows) * level_dy + uint32_t(column) * level_dx);
-            if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
-            uint64_t texture = 0;
-            if constexpr (straight_texture)
-                texture = texture_at_first_row + uint64_t(uint32_t(rows)) * texture_dy +
-                          uint64_t(uint32_t(column)) * texture_dx;
-            draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
-                      picture + rows * pitch + first});
+                const int r = __builtin_ctz(held);
+                const int rows = chunk * lanes::rows_in_lanes + r, column = covered[chunk].first[r],
+                          n = covered[chunk].count[r];
+                const int first = column_first + column;
+                MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
+                                 row_first + rows >= target.clip_y0 && row_first + rows < target.clip_y1,
+                             "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
+                             row_first + rows, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+                const float row_less_y0 = first_row_less_y0 + float(rows);
+                const float centre_x = float(first) + centre_less_x0;
+                float z = z_base + z_dx * centre_x + z_dy * row_less_y0;
+                int32_t level = int32_t(level_at_first_row + uint32_t(rows) * level_dy + uint32_t(column) * level_dx);
+                if constexpr (!light_inside) level = std::clamp(level, 0, max_light_fixed);
+                uint64_t texture = 0;
+                if constexpr (straight_texture)
+                    texture = texture_at_first_row + uint64_t(uint32_t(rows)) * texture_dy +
+                              uint64_t(uint32_t(column)) * texture_dx;
+                draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
+                          picture + rows * pitch + first});
             }
     }
 };
@@ -267,19 +266,11 @@ bool lanes_take_sides(const TriangleSetup& s) {
            max3(s.Y[0], s.Y[1], s.Y[2]) - min3(s.Y[0], s.Y[1], s.Y[2]) <= lanes::lanes_sides_size;
 }
 
-// A triangle's sides as the lanes take them.
+// A triangle's sides as the lanes take them (which fit 32 bits).
 lanes::LaneSides lane_sides_of(const TriangleSetup& s, int row_first, int row_last) {
-    lanes::LaneSides sides;
-    const int64_t x0 = int64_t(s.column_first) * 16, y0 = int64_t(row_first) * 16;
-    for (int e = 0; e < 3; ++e) {
-        const int a = e, b = (e + 1) % 3;
-        sides.dx[e] = int32_t(s.X[b] - s.X[a]), sides.dy[e] = int32_t(s.Y[b] - s.Y[a]);
-        sides.x[e] = int32_t(s.X[a] - x0), sides.y[e] = int32_t(s.Y[a] - y0);
-    }
-    sides.columns = s.column_last - s.column_first + 1;
-    sides.row_offset = 0;
-    sides.rows = row_last - row_first + 1;
-    return sides;
+    const int32_t x[3] = {int32_t(s.X[0]), int32_t(s.X[1]), int32_t(s.X[2])};
+    const int32_t y[3] = {int32_t(s.Y[0]), int32_t(s.Y[1]), int32_t(s.Y[2])};
+    return lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last);
 }
 
 // Whether every one of n pixels from `depth` on lies behind what the depth buffer holds, so
@@ -403,8 +394,8 @@ template <bool light_inside, bool from_lanes, class Texels>
         lanes::perspective_texture(queue, start, step);
         for (int k = 0; k < queue.count; ++k) {
             const Run& run = queued[k];
-            draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx,
-                                   start[k], step[k]);
+            draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx, start[k],
+                                   step[k]);
         }
         queue.count = 0;
     };
@@ -437,8 +428,8 @@ template <bool light_inside, bool from_lanes, class Texels>
             const Uint4 turns_end = turns_16_16(planes_end * (1.0f / planes_end[0]));
             const Uint4 steps = run_steps(turns, turns_end, run);
             // Depth from the plane at each run, so that long spans do not drift.
-            const Run next{span.depth + i, span.picture + i, run, z + dz * float(i), level,
-                           run_texture(local, turns, steps)};
+            const Run next{
+                span.depth + i, span.picture + i, run, z + dz * float(i), level, run_texture(local, turns, steps)};
             if (pending.n)
                 draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz,
                                        pending.level, level_dx, pending.texture.start, pending.texture.step);
@@ -455,10 +446,6 @@ template <bool light_inside, bool from_lanes, class Texels>
                                level_dx, pending.texture.start, pending.texture.step);
     if (in_lanes && queue.count) draw_queued();
 }
-
-}  // namespace
-
-namespace {
 
 // The walks of a triangle once its fixed-point planes are known, for its kind of texels: those
 // that may take rows worked out in lanes, or those that never do.
@@ -509,14 +496,10 @@ template <bool from_lanes>
     const lanes::CoveredRows* covered = &batch.covered[k];
     int covered_chunks = 1;
     if (!(batch.few_rows >> k & 1)) {
-        lanes::LaneSides sides;
-        sides.columns = s.column_last - s.column_first + 1;
-        for (int e = 0; e < 3; ++e) {
-            const int b = (e + 1) % 3;
-            sides.dx[e] = batch.X[b][k] - batch.X[e][k], sides.dy[e] = batch.Y[b][k] - batch.Y[e][k];
-            sides.x[e] = batch.X[e][k] - 16 * s.column_first, sides.y[e] = batch.Y[e][k] - 16 * row_first;
-        }
-        covered_chunks = covered_rows_of(sides, row_last - row_first + 1, tall);
+        const int32_t x[3] = {batch.X[0][k], batch.X[1][k], batch.X[2][k]};
+        const int32_t y[3] = {batch.Y[0][k], batch.Y[1][k], batch.Y[2][k]};
+        covered_chunks = covered_rows_of(lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last),
+                                         row_last - row_first + 1, tall);
         covered = tall;
     }
     SideWalker unused;
@@ -596,16 +579,16 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     walk_with_texels<false>(walk, surface, straight, light_steps_stay_inside(s));
 }
 
-int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices,
-                    int count) {
+int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices, int count) {
     if (!lanes_on) {
         for (int i = 0; i < count; ++i) draw_triangle(target, surface, vertices + 3 * i);
         return 0;
     }
     static_assert(sizeof(RasterVertex) == 6 * sizeof(float) && offsetof(RasterVertex, light) == 5 * sizeof(float),
                   "the lanes read a vertex as six floats");
-    const lanes::BatchTarget batch_target{target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1,
-                                          surface.texels != nullptr, float(surface.width), float(surface.height)};
+    const lanes::BatchTarget batch_target{
+        target.clip_x0,       target.clip_y0,       target.clip_x1, target.clip_y1, surface.texels != nullptr,
+        float(surface.width), float(surface.height)};
     lanes::SetUpBatch batch;
     lanes::CoveredRows tall[lanes::most_row_chunks];
     int in_lanes = 0;

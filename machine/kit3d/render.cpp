@@ -82,7 +82,7 @@ struct Scratch {
     std::vector<Vec3> points;
     std::vector<uint8_t> inside;  // in front of the near plane and inside the guard band
     std::vector<uint8_t> needs;
-    std::vector<uint32_t> drawn;  // the polygons drawn, in order
+    std::vector<uint32_t> drawn;       // the polygons drawn, in order
     std::vector<int32_t> drawn_first;  // and where each one's vertex numbers start
     std::vector<VertexState> vertices;
     std::vector<ClipVertex> polygon, clip_scratch;
@@ -162,8 +162,8 @@ struct FourPointTransform {
         for (int r = 0; r < 3; ++r) {
             const Double2 low = m[r][0] * x_low + m[r][1] * y_low + m[r][2] * z_low + m[r][3];
             const Double2 high = m[r][0] * x_high + m[r][1] * y_high + m[r][2] * z_high + m[r][3];
-            out[r] = __builtin_shufflevector(__builtin_convertvector(low, Float2), __builtin_convertvector(high, Float2),
-                                             0, 1, 2, 3);
+            out[r] = __builtin_shufflevector(__builtin_convertvector(low, Float2),
+                                             __builtin_convertvector(high, Float2), 0, 1, 2, 3);
         }
     }
 };

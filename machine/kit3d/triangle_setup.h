@@ -156,7 +156,8 @@ inline Double2 low_lanes_in_double(Float4 v) {
     const Float4 pixels_first = __builtin_convertvector(snapped_first, Float4) * 0.0625f;  // x0 y0 x1 y1
     const Float4 pixels_last = __builtin_convertvector(snapped_last, Float4) * 0.0625f;    // x2 y2 x2 y2
     const Float4 to_vertices = __builtin_shufflevector(pixels_first, pixels_last, 2, 3, 4, 5) -
-                               __builtin_shufflevector(pixels_first, pixels_first, 0, 1, 0, 1);  // x1-x0 y1-y0 x2-x0 y2-y0
+                               __builtin_shufflevector(pixels_first, pixels_first, 0, 1, 0,
+                                                       1);  // x1-x0 y1-y0 x2-x0 y2-y0
 
     // Attribute planes through the snapped vertices.
     const Float4 crossed = to_vertices * __builtin_shufflevector(to_vertices, to_vertices, 3, 2, 1, 0);
@@ -174,7 +175,8 @@ inline Double2 low_lanes_in_double(Float4 v) {
     // The planes four attributes at a time, each vertex's values gathered in registers.
     // 1/depth, u/depth, v/depth and light; u, v and two spare.
     const Float4 lowest = attribute_bounds[0], highest = attribute_bounds[1];
-    const Float4 low[3] = {attributes_over_depth(v[0], lowest, highest), attributes_over_depth(*second, lowest, highest),
+    const Float4 low[3] = {attributes_over_depth(v[0], lowest, highest),
+                           attributes_over_depth(*second, lowest, highest),
                            attributes_over_depth(*third, lowest, highest)};
     const Float4 zero = {};
     const Float4 high[3] = {__builtin_shufflevector(load4(&v[0].inverse_depth), zero, 1, 2, 4, 4),

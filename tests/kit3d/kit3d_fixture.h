@@ -38,8 +38,8 @@ inline double real(FixedReal v) { return v / 65536.0; }
 // level that strays past the spare rows shows in the picture.
 struct GuardedColourMap {
     static constexpr int guard_rows = 64;
-    std::vector<uint8_t> rows =
-        std::vector<uint8_t>(size_t(guard_rows * 2 + machine::kit3d::light_levels + 2) * 256, 255);
+    std::vector<uint8_t> rows = std::vector<uint8_t>(size_t(guard_rows * 2 + machine::kit3d::light_levels + 2) * 256,
+                                                     255);
     GuardedColourMap() {
         using machine::kit3d::colour_map;
         std::copy(colour_map() - 256, colour_map() + (machine::kit3d::light_levels + 1) * 256,

@@ -57,7 +57,8 @@ std::vector<RasterVertex> triangles_of(const LaneCase& c, int count, std::mt1993
         const float x = place_x(random), y = place_y(random);
         const float wide = sizes[int(c.size)][0] + unit(random) * (sizes[int(c.size)][1] - sizes[int(c.size)][0]);
         const float high = c.size == Extent::tall ? 5 * wide : wide;
-        for (int i = 0; i < 3; ++i) p[i].x = x + wide * (unit(random) - 0.5f), p[i].y = y + high * (unit(random) - 0.5f);
+        for (int i = 0; i < 3; ++i)
+            p[i].x = x + wide * (unit(random) - 0.5f), p[i].y = y + high * (unit(random) - 0.5f);
         if (c.light == Shade::sliver) {
             // A long edge, lying or standing, and a third vertex a fraction of a pixel across
             // from its middle: over a standing one's short spans the light swings most.
@@ -75,7 +76,7 @@ std::vector<RasterVertex> triangles_of(const LaneCase& c, int count, std::mt1993
         const float u_offset = 8 * unit(random) - 4, v_offset = 8 * unit(random) - 4;
         for (int i = 0; i < 3; ++i) {
             p[i].inverse_depth = c.depth == Spread::straight ? far_inverse * (1 + 1e-4f * float(i))
-                                                            : far_inverse * (1 + 0.3f * unit(random));
+                                                             : far_inverse * (1 + 0.3f * unit(random));
             p[i].u = u_offset + p[i].x / 40, p[i].v = v_offset + p[i].y / 40;
             p[i].light = c.light == Shade::even    ? 20.5f
                          : c.light == Shade::ramp  ? 2 + 60 * unit(random)
@@ -83,9 +84,9 @@ std::vector<RasterVertex> triangles_of(const LaneCase& c, int count, std::mt1993
                                                    : float(light_levels) * float(i % 2) + 6 * unit(random);
         }
         switch (t % 23) {
-            case 5: p[1].u = 3e9f; break;                              // beyond 2^31 turns
-            case 11: p[2] = p[0]; break;                               // no area
-            case 17: p[1].x = 70000; break;                            // past the coordinate limit
+            case 5: p[1].u = 3e9f; break;    // beyond 2^31 turns
+            case 11: p[2] = p[0]; break;     // no area
+            case 17: p[1].x = 70000; break;  // past the coordinate limit
             case 19: p[0].light = std::numeric_limits<float>::quiet_NaN(); break;
             default: break;
         }
@@ -104,7 +105,7 @@ std::vector<LaneCase> lane_cases() {
 }
 
 class RasterLanes : public testing::TestWithParam<LaneCase> {
-  protected:
+protected:
     void SetUp() override {
         if (!raster_lanes_available()) GTEST_SKIP() << "this processor has no 512-bit vector lanes";
     }
