@@ -150,7 +150,9 @@ TEST_P(RasterLanes, DrawWhatTheOneAtATimePathsDraw) {
     for (float d : plain.depth) drawn += d > 0;
     // (The thinnest slivers across the whole picture may hold no pixel centre at all.)
     const bool thin = c.light == Shade::sliver || c.light == Shade::steep;
-    if (!(thin && c.size == Extent::huge)) EXPECT_GT(drawn, thin ? 5 : c.size == Extent::tiny ? 100 : 1000) << c;
+    if (!(thin && c.size == Extent::huge)) {
+        EXPECT_GT(drawn, thin ? 5 : c.size == Extent::tiny ? 100 : 1000) << c;
+    }
     // The lanes set up every triangle that sets up at all, but those too large for them and
     // those whose texture lies beyond 2^31 turns (one in 23 of these), which are drawn one at
     // a time.
