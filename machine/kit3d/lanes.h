@@ -14,6 +14,8 @@ typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t Uint4 __attribute__((vector_size(16)));
 typedef uint64_t Uint2 __attribute__((vector_size(16)));
 typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int64_t Long2 __attribute__((vector_size(16)));
 
 // Four floats from memory that need not be aligned.
 inline Float4 load4(const float* from) {

@@ -98,8 +98,6 @@ bool same_reflectances(const Material& a, const Material& b) {
     return std::memcmp(&a.ambient, &b.ambient, 3 * sizeof(float)) == 0;
 }
 
-typedef double Double4 __attribute__((vector_size(32)));
-
 // transform_point for many points, its first two rows side by side in lanes: the same
 // products and sums in the same order, so the same bits, in fewer instructions.
 struct PointTransform {
@@ -360,14 +358,14 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
     if (all_ordinary && same_vertex_light) {  // the most shapes: each triangle's vertices as they are
         const RasterSurface surface = surface_of(first_material);
         if (drawn_count == 0) return;
+        auto gather = [&](size_t d, RasterVertex* to) {
+            const int32_t* index = indices + drawn_first[d];
+            to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
+        };
         if (raster_lanes_in_use()) {  // all of them at once, for the rasterizer to set up together
             std::vector<RasterVertex>& batched = s.batched;
             batched.resize(3 * drawn_count);
-            RasterVertex* to = batched.data();
-            for (size_t d = 0; d < drawn_count; ++d, to += 3) {
-                const int32_t* index = indices + drawn_first[d];
-                to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
-            }
+            for (size_t d = 0; d < drawn_count; ++d) gather(d, batched.data() + 3 * d);
             draw_triangles(frame.target, surface, batched.data(), int(drawn_count));
             return;
         }
@@ -376,10 +374,6 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         // them.
         RasterVertex t[2][3];
         RasterVertex *drawing = t[0], *next = t[1];
-        auto gather = [&](size_t d, RasterVertex* to) {
-            const int32_t* index = indices + drawn_first[d];
-            to[0] = vertices[index[0]].screen, to[1] = vertices[index[1]].screen, to[2] = vertices[index[2]].screen;
-        };
         gather(0, drawing);
         for (size_t d = 1; d < drawn_count; ++d) {
             gather(d, next);

@@ -36,9 +36,6 @@ struct TriangleSetup {
 
 namespace setup_detail {
 
-typedef double Double4 __attribute__((vector_size(32)));
-typedef int64_t Long2 __attribute__((vector_size(16)));
-
 // Of three, as compares that need not branch.
 template <class T>
 inline T min3(T a, T b, T c) {
