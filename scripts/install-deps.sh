@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libcue-dev libsndfile1-dev libpng-dev libxxhash-dev
+  libsdl2-dev libcue-dev libsndfile1-dev libpng-dev libxxhash-dev libhwy-dev
   ffmpeg
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
 #include "kit3d/raster.h"
 #include "picture_scene.h"
@@ -28,3 +29,20 @@ static void BM_TorusFrameWithoutLanes(benchmark::State& state) {
     machine::kit3d::use_raster_lanes(true);
 }
 BENCHMARK(BM_TorusFrameWithoutLanes)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The same frames on each vector target of this processor (BM_TorusFrame/AVX2/200 and so on),
+// as on a processor whose widest target it is.
+static const bool each_target_registered = [] {
+    for (const std::string& target : machine::kit3d::raster_lane_targets())
+        benchmark::RegisterBenchmark(("BM_TorusFrame/" + target).c_str(),
+                                     [target](benchmark::State& state) {
+                                         machine::kit3d::use_raster_lanes(target);
+                                         BM_TorusFrame(state);
+                                         machine::kit3d::use_raster_lanes(true);
+                                     })
+            ->Arg(200)
+            ->Arg(1000)
+            ->Arg(5000)
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();

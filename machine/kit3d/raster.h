@@ -5,8 +5,8 @@
 // light level) are planes over the screen. The fast rasterizer walks spans with fixed-point
 // steps and a perspective divide every 16 pixels, or none for a triangle whose depth varies so
 // little that a straight interpolation of the texture stays within 1/8 texel of the true one;
-// where the processor has 512-bit vectors it sets up many triangles, and works out rows and
-// perspective spans, sixteen at a time (raster_lanes.h), to the same bits. The reference one
+// in vector lanes it sets up many triangles, and works out rows and perspective spans, sixteen
+// at a time (raster_lanes.h), to the same bits. The reference one
 // tests and computes every pixel on its own, from its own set-up, as the check of the fast
 // one.
 //
@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace machine::kit3d {
 
@@ -61,12 +63,16 @@ void draw_triangle_reference(const RasterTarget& target, const RasterSurface& su
 void draw_line(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& a, const RasterVertex& b);
 void draw_point(const RasterTarget& target, const RasterSurface& surface, const RasterVertex& p);
 
-// Whether the processor has the fast rasterizer's sixteen-lane paths, and whether they are
-// used (they are by default where it has them): both ways draw the same pixels and depths,
-// and tests and benchmarks turn the lanes off to compare them.
+// The fast rasterizer's vector lanes: the targets of this processor that have them (the vector
+// library's names, widest first; none on a processor without), and which is used: the widest
+// by default, another by name, or none (the one-at-a-time paths). Every way draws the same
+// pixels and depths, and tests and benchmarks switch between them to compare.
+std::vector<std::string> raster_lane_targets();
+bool use_raster_lanes(const std::string& target);  // false, and nothing changed: not one of them
 bool raster_lanes_available();
-void use_raster_lanes(bool on);
+void use_raster_lanes(bool on);      // the widest, or none
 bool raster_lanes_in_use();
+const char* raster_lanes_target();  // the name of the one used, or nullptr
 
 // Grows the target's touched rectangle (if it keeps one) to hold x0..x1, y0..y1 (exclusive):
 // every depth written must lie inside it, or the next frame's clear misses it.

@@ -1,6 +1,8 @@
-// The fast rasterizer's work done sixteen at a time in vector lanes, for processors with
-// 512-bit vectors: a triangle's spans row by row, small triangles' set-up, and the texture of
-// spans divided by depth. Each lane gets the very bits the one-at-a-time code gives.
+// The fast rasterizer's work done sixteen at a time in vector lanes: a triangle's spans row by
+// row, small triangles' set-up, and the texture of spans divided by depth. Each lane gets the
+// very bits the one-at-a-time code gives. The lanes are written once and compiled for each
+// vector target (raster_lanes.cpp); the rasterizer calls them through the LaneFunctions of the
+// widest target the processor has, chosen once at start-up.
 //
 // The spans of a triangle's rows, sixteen rows at a time. Each row's first column is, as the sides' walk has it, the
 // ceiling of the crossing of the row's pixel centres with the left edges (the latest of them) and its end that with the
@@ -9,11 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace machine::kit3d::lanes {
-
-// Whether the processor has the instructions covered_rows needs.
-bool processor_has_lanes();
 
 // Rows worked out at once, and the largest size, in 1/16 pixel, of a triangle whose rows are
 // worked out in lanes: within it every sum below fits 32 bits, and a crossing estimated in
@@ -60,9 +60,6 @@ struct CoveredRows {
 // Enough for any triangle whose sides the lanes take, sixteen rows each.
 constexpr int most_row_chunks = int(lanes_sides_size / 16 / rows_in_lanes) + 2;
 
-// The rows of `sides` that hold pixels. Only where processor_has_lanes().
-void covered_rows(const LaneSides& sides, CoveredRows* out);
-
 // Up to sixteen triangles set up at once, lane by lane as the one-at-a-time set-up and the
 // fast rasterizer's start make them, for those of them that the lanes take: those whose sides
 // they take (no more than lanes_sides_size across and down) and whose values are all ordinary
@@ -94,9 +91,7 @@ struct SetUpBatch {
 // run of the perspective walk (rows_in_lanes pixels), worked out side by side as that walk
 // works out a span's one run: the planes (1/depth, u/depth, v/depth) at the first pixel's
 // centre and past the last, divided by depth and taken to 16.16 turns, and the per-pixel step
-// between them. Each span's packed coordinates at its first pixel and their step are written
-// to start and step, across above down, down shifted right by down_shift. Only where
-// processor_has_lanes().
+// between them.
 struct PerspectiveSpans {
     float base[3], ddx[3], ddy[3];
     int down_shift;
@@ -104,8 +99,6 @@ struct PerspectiveSpans {
     alignas(64) float centre_x[batch_size], centre_y[batch_size];
     alignas(64) int32_t n[batch_size];
 };
-void perspective_texture(const PerspectiveSpans& spans, uint64_t* start, uint64_t* step);
-
 // What the set-up needs of the target and the surface.
 struct BatchTarget {
     int clip_x0, clip_y0, clip_x1, clip_y1;
@@ -113,11 +106,25 @@ struct BatchTarget {
     float width, height;
 };
 
-// Sets up triangles[0 .. count - 1] (count at most batch_size), each three vertices of six
-// floats (x, y, 1/depth, u, v, light), `stride` floats from one triangle to the next, and
-// grows `touched` (x0, y0, x1, y1) to hold what those taken may draw. Only where
-// processor_has_lanes().
-void set_up_batch(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
-                  int* touched);
+// The lanes of one vector target.
+struct LaneFunctions {
+    const char* target;  // its name, as the vector library gives it ("AVX2")
+    // The rows of `sides` that hold pixels.
+    void (*covered_rows)(const LaneSides& sides, CoveredRows* out);
+    // Sets up triangles[0 .. count - 1] (count at most batch_size), each three vertices of six
+    // floats (x, y, 1/depth, u, v, light), `stride` floats from one triangle to the next, and
+    // grows `touched` (x0, y0, x1, y1) to hold what those taken may draw.
+    void (*set_up_batch)(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
+                         int* touched);
+    // Each span's packed coordinates at its first pixel and their step, into start and step:
+    // across above down, down shifted right by down_shift.
+    void (*perspective_texture)(const PerspectiveSpans& spans, uint64_t* start, uint64_t* step);
+};
+
+// The widest target of this processor, chosen on the first call; none (nullptr) where it has
+// no target with lanes, and then the one-at-a-time paths do all.
+const LaneFunctions* best_lanes();
+// Every target of this processor that has lanes, widest first, for tests and measurements.
+std::vector<const LaneFunctions*> lane_targets();
 
 }  // namespace machine::kit3d::lanes

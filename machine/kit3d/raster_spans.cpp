@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/check.h"
 #include "kit3d/colour_map.h"
@@ -39,9 +41,9 @@ namespace {
 // Pixels between perspective divides.
 constexpr int span_run = 16;
 
-// Whether the rasterizer works in vector lanes: where the processor can, unless turned off.
-const bool lanes_available = lanes::processor_has_lanes();
-bool lanes_on = lanes_available;
+// The lanes the rasterizer works in: the widest target the processor has, unless turned off
+// or another asked for; none (the one-at-a-time paths) where it has no target with lanes.
+const lanes::LaneFunctions* lanes_used = lanes::best_lanes();
 
 // 1 / n for run lengths, so that a run's set-up has no division.
 struct Reciprocals {
@@ -235,7 +237,7 @@ int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows* chunks
     for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes, ++count) {
         sides.row_offset = offset;
         sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
-        lanes::covered_rows(sides, &chunks[count]);
+        lanes_used->covered_rows(sides, &chunks[count]);
     }
     return count;
 }
@@ -380,7 +382,8 @@ template <bool light_inside, bool from_lanes, class Texels>
     // sixteen at a time instead, and are drawn after.
     lanes::PerspectiveSpans queue;
     Run queued[lanes::batch_size];
-    const bool in_lanes = from_lanes && lanes_on;
+    const lanes::LaneFunctions* const lanes = from_lanes ? lanes_used : nullptr;
+    const bool in_lanes = lanes != nullptr;
     if (in_lanes) {
         for (int k = 0; k < 3; ++k) queue.base[k] = s.base[k], queue.ddx[k] = s.ddx[k], queue.ddy[k] = s.ddy[k];
         queue.down_shift = down_shift(texels);
@@ -391,7 +394,7 @@ template <bool light_inside, bool from_lanes, class Texels>
     }
     auto draw_queued = [&] {
         alignas(64) uint64_t start[lanes::batch_size], step[lanes::batch_size];
-        lanes::perspective_texture(queue, start, step);
+        lanes->perspective_texture(queue, start, step);
         for (int k = 0; k < queue.count; ++k) {
             const Run& run = queued[k];
             draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx, start[k],
@@ -535,9 +538,30 @@ template <bool from_lanes>
 
 }  // namespace
 
-bool raster_lanes_available() { return lanes_available; }
-void use_raster_lanes(bool on) { lanes_on = on && lanes_available; }
-bool raster_lanes_in_use() { return lanes_on; }
+namespace {
+const std::vector<const lanes::LaneFunctions*>& targets_here() {
+    static const std::vector<const lanes::LaneFunctions*> targets = lanes::lane_targets();
+    return targets;
+}
+}  // namespace
+
+std::vector<std::string> raster_lane_targets() {
+    std::vector<std::string> names;
+    for (const lanes::LaneFunctions* target : targets_here()) names.push_back(target->target);
+    return names;
+}
+bool use_raster_lanes(const std::string& target) {
+    for (const lanes::LaneFunctions* functions : targets_here())
+        if (target == functions->target) {
+            lanes_used = functions;
+            return true;
+        }
+    return false;
+}
+bool raster_lanes_available() { return lanes::best_lanes() != nullptr; }
+void use_raster_lanes(bool on) { lanes_used = on ? lanes::best_lanes() : nullptr; }
+bool raster_lanes_in_use() { return lanes_used != nullptr; }
+const char* raster_lanes_target() { return lanes_used ? lanes_used->target : nullptr; }
 
 void draw_triangle(const RasterTarget& target, const RasterSurface& surface, const RasterVertex v[3]) {
     TriangleSetup s;
@@ -567,7 +591,7 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
     if (row_first > row_last) return;
     // A triangle's rows are worked out in lanes where the processor has them and the lanes
     // take it; the sides are walked only for the others.
-    if (lanes_on && lanes_take_sides(s)) {
+    if (lanes_used && lanes_take_sides(s)) {
         draw_sides_in_lanes(target, surface, s, row_first, row_last, straight);
         return;
     }
@@ -580,7 +604,8 @@ void draw_triangle(const RasterTarget& target, const RasterSurface& surface, con
 }
 
 int draw_triangles(const RasterTarget& target, const RasterSurface& surface, const RasterVertex* vertices, int count) {
-    if (!lanes_on) {
+    const lanes::LaneFunctions* const lanes = lanes_used;
+    if (!lanes) {
         for (int i = 0; i < count; ++i) draw_triangle(target, surface, vertices + 3 * i);
         return 0;
     }
@@ -595,7 +620,7 @@ int draw_triangles(const RasterTarget& target, const RasterSurface& surface, con
     for (int first = 0; first < count; first += lanes::batch_size) {
         const int n = std::min(lanes::batch_size, count - first);
         const RasterVertex* triangles = vertices + 3 * first;
-        lanes::set_up_batch(batch_target, &triangles[0].x, 18, n, &batch, target.touched);
+        lanes->set_up_batch(batch_target, &triangles[0].x, 18, n, &batch, target.touched);
         in_lanes += std::popcount(batch.taken);
         for (int k = 0; k < n; ++k) {
             const uint32_t bit = 1u << k;

@@ -1,11 +1,13 @@
-// The rasterizer's vector lanes against its one-at-a-time paths: the same triangles, drawn in
-// turn into one picture (so that the depth test between them counts too), give the same
-// bytes of picture and depth and the same touched rectangle either way. The colour map is
-// guarded, so that a level read past its spare rows shows.
+// The rasterizer's vector lanes, on every target of this processor that has them, against its
+// one-at-a-time paths: the same triangles, drawn in turn into one picture (so that the depth
+// test between them counts too), give the same bytes of picture and depth and the same
+// touched rectangle either way. The colour map is guarded, so that a level read past its
+// spare rows shows.
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kit3d/colour_map.h"
@@ -107,7 +109,7 @@ std::vector<LaneCase> lane_cases() {
 class RasterLanes : public testing::TestWithParam<LaneCase> {
 protected:
     void SetUp() override {
-        if (!raster_lanes_available()) GTEST_SKIP() << "this processor has no 512-bit vector lanes";
+        if (raster_lane_targets().empty()) GTEST_SKIP() << "this processor has no vector target with lanes";
     }
     void TearDown() override { use_raster_lanes(true); }
 };
@@ -127,26 +129,39 @@ TEST_P(RasterLanes, DrawWhatTheOneAtATimePathsDraw) {
     std::mt19937 random(int(c.texture) * 1000 + int(c.size) * 100 + int(c.depth) * 10 + int(c.light));
     const int count = c.size == Extent::huge ? 40 : 300;
     const std::vector<RasterVertex> triangles = triangles_of(c, count, random);
-    // In one batch, as the renderer hands them over; one by one, each in lanes where it can
-    // be; and one by one without the lanes.
-    Picture batched, single, plain;
-    use_raster_lanes(true);
-    const int in_lanes = draw_triangles(batched.target(), surface, triangles.data(), count);
-    for (int t = 0; t < count; ++t) draw_triangle(single.target(), surface, &triangles[size_t(t) * 3]);
+    // One by one without the lanes; then on each target in one batch, as the renderer hands
+    // them over, and one by one, each in lanes where it can be.
+    Picture plain;
     use_raster_lanes(false);
     EXPECT_EQ(draw_triangles(plain.target(), surface, triangles.data(), 0), 0);
     for (int t = 0; t < count; ++t) draw_triangle(plain.target(), surface, &triangles[size_t(t) * 3]);
-
-    int drawn = 0;
     for (uint8_t colour : plain.picture) ASSERT_NE(colour, 255) << c << ": a level past the colour map";
-    for (const Picture* p : {&batched, &single}) {
-        for (int i = 0; i < 320 * 200; ++i) {
-            ASSERT_EQ(p->picture[i], plain.picture[i]) << c << ", pixel " << i % 320 << "," << i / 320;
-            ASSERT_EQ(std::memcmp(&p->depth[i], &plain.depth[i], sizeof(float)), 0)
-                << c << ", pixel " << i % 320 << "," << i / 320 << ": " << p->depth[i] << " for " << plain.depth[i];
+    int in_lanes = -1;
+    for (const std::string& target : raster_lane_targets()) {
+        ASSERT_TRUE(use_raster_lanes(target)) << target;
+        ASSERT_STREQ(raster_lanes_target(), target.c_str());
+        Picture batched, single;
+        const int taken = draw_triangles(batched.target(), surface, triangles.data(), count);
+        for (int t = 0; t < count; ++t) draw_triangle(single.target(), surface, &triangles[size_t(t) * 3]);
+        for (const Picture* p : {&batched, &single}) {
+            const char* way = p == &batched ? "batched" : "one by one";
+            for (int i = 0; i < 320 * 200; ++i) {
+                ASSERT_EQ(p->picture[i], plain.picture[i])
+                    << target << ", " << way << ", " << c << ", pixel " << i % 320 << "," << i / 320;
+                ASSERT_EQ(std::memcmp(&p->depth[i], &plain.depth[i], sizeof(float)), 0)
+                    << target << ", " << way << ", " << c << ", pixel " << i % 320 << "," << i / 320 << ": "
+                    << p->depth[i] << " for " << plain.depth[i];
+            }
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(p->touched[k], plain.touched[k]) << target << ", " << way << ", " << c << ", touched " << k;
         }
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(p->touched[k], plain.touched[k]) << c << ", touched " << k;
+        // Every target takes the same triangles.
+        if (in_lanes >= 0) {
+            EXPECT_EQ(taken, in_lanes) << target << ", " << c;
+        }
+        in_lanes = taken;
     }
+    int drawn = 0;
     for (float d : plain.depth) drawn += d > 0;
     // (The thinnest slivers across the whole picture may hold no pixel centre at all.)
     const bool thin = c.light == Shade::sliver || c.light == Shade::steep;
@@ -173,3 +188,22 @@ TEST_P(RasterLanes, DrawWhatTheOneAtATimePathsDraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RasterLanes, testing::ValuesIn(lane_cases()));
+
+// The rasterizer starts on the widest target (the first named), takes another by its name,
+// and refuses a name that is not one of this processor's without changing what it uses.
+TEST(RasterLaneTargets, WidestByDefaultOthersByName) {
+    const std::vector<std::string> targets = raster_lane_targets();
+    if (targets.empty()) GTEST_SKIP() << "this processor has no vector target with lanes";
+    use_raster_lanes(true);
+    EXPECT_STREQ(raster_lanes_target(), targets.front().c_str());
+    EXPECT_TRUE(use_raster_lanes(targets.back()));
+    EXPECT_STREQ(raster_lanes_target(), targets.back().c_str());
+    EXPECT_FALSE(use_raster_lanes(std::string("SCALAR")));
+    EXPECT_FALSE(use_raster_lanes(std::string("AVX4")));
+    EXPECT_STREQ(raster_lanes_target(), targets.back().c_str());
+    use_raster_lanes(false);
+    EXPECT_FALSE(raster_lanes_in_use());
+    EXPECT_EQ(raster_lanes_target(), nullptr);
+    use_raster_lanes(true);
+    EXPECT_STREQ(raster_lanes_target(), targets.front().c_str());
+}
