@@ -66,6 +66,18 @@ inline MI no_more(VI a, VI b) { return hn::Not(a > b); }
 // Every lane, or none.
 inline MI all_or_none(bool all) { return hn::MaskFromVec(hn::Set(di, all ? -1 : 0)); }
 
+// Floats truncated to integers, for values within their range: on x86 the processor's own
+// conversion, as the one-at-a-time code has it (the library's mends values beyond the range
+// too, at four more operations, which none of these needs); elsewhere the library's.
+inline VI truncated(V v) {
+#if HWY_ARCH_X86
+    typedef int32_t Ints __attribute__((vector_size(sizeof(v.raw))));
+    return VI{(decltype(hn::Zero(di).raw))__builtin_convertvector(v.raw, Ints)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
 // ceil(numerator / denominator) in each lane, denominator > 0: estimated in floats, then put
 // right by the exact products. For the sizes allowed the estimate is within one of the true
 // quotient wherever that lies among the triangle's columns; a crossing far outside them may
@@ -73,12 +85,12 @@ inline MI all_or_none(bool all) { return hn::MaskFromVec(hn::Set(di, all ? -1 : 
 inline VI ceiling_quotient(VI numerator, int32_t denominator) {
     const VI divisor = hn::Set(di, denominator);
     const V estimate = hn::ConvertTo(d, numerator) * hn::Set(d, 1.0f / float(denominator));
-    VI q = hn::ConvertTo(di, hn::Ceil(estimate));
-    // Too small: q * d < numerator. Too large: (q - 1) * d >= numerator. (A true mask is -1.)
+    const VI q = truncated(hn::Ceil(estimate));
+    // Too small: q * d < numerator, then one more. Too large: (q - 1) * d >= numerator, then
+    // one less: q - 1, and back up where (q - 1) * d < numerator. (A true mask is -1.)
     const VI product = q * divisor;
-    q = q - hn::VecFromMask(di, product < numerator);
-    q = q + hn::VecFromMask(di, hn::Not(product - divisor < numerator));
-    return q;
+    return (q - hn::Set(di, 1)) - hn::VecFromMask(di, product < numerator) -
+           hn::VecFromMask(di, product - divisor < numerator);
 }
 
 // The rows of one triangle that hold pixels (see covered_rows), only the groups of rows that
@@ -86,7 +98,7 @@ inline VI ceiling_quotient(VI numerator, int32_t denominator) {
 // of the row's pixel centres with the left edges (the latest of them) and its end that with
 // the right edges (the earliest). An edge's crossing term at a row's centres is
 // B = dx * (16 row + 8 - y) - dy * (8 - x), the column of the crossing B / (16 dy).
-void rows_covered(const LaneSides& t, CoveredRows* out) {
+HWY_INLINE void rows_of(const LaneSides& t, CoveredRows* out) {
     uint32_t held = 0;
     for (int g = 0; g < t.rows; g += width) {
         const VI rows = hn::Iota(di, 0) + hn::Set(di, t.row_offset + g);
@@ -109,6 +121,7 @@ void rows_covered(const LaneSides& t, CoveredRows* out) {
     }
     out->held = held;
 }
+void rows_covered(const LaneSides& t, CoveredRows* out) { rows_of(t, out); }
 
 // std::max and std::min of floats as the one-at-a-time code has them, NaNs and all.
 inline V max_of(V a, V b) { return hn::IfThenElse(a < b, b, a); }
@@ -125,13 +138,11 @@ inline V splat(float v) { return hn::Set(d, v); }
 using DH = hn::Half<D>;
 using DHI = hn::Half<DI>;
 using DD = hn::Rebind<double, DH>;
-using DL = hn::Rebind<int64_t, DH>;
 using DLU = hn::Rebind<uint64_t, DH>;
 using VD = hn::Vec<DD>;
 constexpr DH dh;
 constexpr DHI dhi;
 constexpr DD dd;
-constexpr DL dl;
 constexpr DLU dlu;
 
 struct Doubles {
@@ -164,9 +175,16 @@ inline M at_most(Doubles v, double limit) {
 }
 inline M zero_at(Doubles v) { return mask_of(v.low == hn::Zero(dd), v.high == hn::Zero(dd)); }
 inline M below_zero(Doubles v) { return mask_of(v.low < hn::Zero(dd), v.high < hn::Zero(dd)); }
-// The low 32 bits of each lane truncated to a 64-bit integer (the lanes' values must fit).
+// The low 32 bits of each lane truncated to a 64-bit integer, for lanes below 2^63 (others
+// are not used): the whole multiples of 2^32 taken off first, exactly, then what is left, an
+// integer below 2^32 once truncated, read off the low bits of a double it is added to.
+// (Without AVX-512 a conversion to 64-bit integers costs many more operations.)
 inline VU low_words_of_truncated(Doubles v) {
-    return low_words(hn::BitCast(dlu, hn::ConvertTo(dl, v.low)), hn::BitCast(dlu, hn::ConvertTo(dl, v.high)));
+    auto low = [](VD x) {
+        const VD whole = hn::Trunc(x * hn::Set(dd, 0x1p-32)) * hn::Set(dd, 0x1p32);
+        return hn::BitCast(dlu, hn::Trunc(x - whole) + hn::Set(dd, 0x1.8p52));
+    };
+    return low_words(low(v.low), low(v.high));
 }
 // The magnitudes, to the nearest float.
 inline V magnitude_in_floats(Doubles v) {
@@ -216,7 +234,7 @@ inline M zero_at(Doubles v) {
 inline M below_zero(Doubles v) {
     return lanes_where(v, [](double x) { return x < 0; });
 }
-// Truncated to 64 bits only where the value fits (elsewhere the lane is not used).
+// Truncated to 64 bits where the value fits (elsewhere the lane is not used).
 inline VU low_words_of_truncated(Doubles v) {
     alignas(16) uint32_t words[width];
     for (int k = 0; k < width; ++k)
@@ -242,11 +260,11 @@ inline void ordered(M swap, Vector (&a)[3]) {
 // A light level step as level_step gives it: held to one map's worth, then 16.16.
 inline VI level_steps(V change) {
     const V held = min_of(max_of(splat(-float(light_levels)), change), splat(float(light_levels)));
-    return hn::ConvertTo(di, held * splat(65536.0f));
+    return truncated(held * splat(65536.0f));
 }
 
 // Snapped to sixteenths, halves away from zero; within the coordinate limit they fit 32 bits.
-inline VI snapped(V v) { return hn::ConvertTo(di, v * splat(16.0f) + hn::CopySign(splat(0.5f), v)); }
+inline VI snapped(V v) { return truncated(v * splat(16.0f) + hn::CopySign(splat(0.5f), v)); }
 
 // Lanes inside the coordinate limit, as bits: NaNs are not.
 inline MI within_limit(V v) {
@@ -433,7 +451,7 @@ void set_up_batch(const BatchTarget& target, const float* triangles, int stride,
         const int k = __builtin_ctz(left);
         const int32_t xs[3] = {out->X[0][k], out->X[1][k], out->X[2][k]};
         const int32_t ys[3] = {out->Y[0][k], out->Y[1][k], out->Y[2][k]};
-        rows_covered(lane_sides(xs, ys, out->column_first[k], out->column_last[k], out->row_first[k], out->row_last[k]),
+        rows_of(lane_sides(xs, ys, out->column_first[k], out->column_last[k], out->row_first[k], out->row_last[k]),
                      &out->covered[k]);
     }
     if (out->taken && touched) {
@@ -449,7 +467,7 @@ inline VI turns_of(V turns) {
     V scaled = turns * splat(65536.0f);
     scaled = hn::IfThenElse(scaled > splat(-1.9e9f), scaled, splat(-1.9e9f));
     scaled = hn::IfThenElse(scaled < splat(1.9e9f), scaled, splat(1.9e9f));
-    return hn::ConvertTo(di, scaled);
+    return truncated(scaled);
 }
 
 // Across's 0.32 turns above down's, as 64-bit lanes in order.
@@ -482,7 +500,7 @@ void perspective_texture(const PerspectiveSpans& t, uint64_t* start, uint64_t* s
         for (int k = 0; k < 2; ++k) {
             const VI turns = turns_of(planes[k + 1] * inverse), turns_end = turns_of(planes_end[k + 1] * inverse_end);
             // The step: the change over the run times 1/run, as the reciprocal table holds it.
-            const VI steps = hn::ConvertTo(di, hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
+            const VI steps = truncated(hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
             fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
             fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
         }
