@@ -273,16 +273,40 @@ inline MI within_limit(V v) {
     return hn::BitCast(di, hn::Abs(v)) < hn::Set(di, limit_bits);
 }
 
+// The fields of a batch's triangles side by side: field f of vertex i of triangle k at
+// [6 i + f][k] (x, y, 1/depth, u, v, light).
+struct BatchFields {
+    alignas(64) float of[18][batch_size];
+};
+
+// The fields of triangles[0 .. count - 1], `stride` floats apart, turned side by side four
+// triangles and four fields at a time (fields 14 to 17 the last four, 14 and 15 again),
+// which costs less than gathering them; past the last triangle, the last again.
+void turned_side_by_side(const float* triangles, int stride, int count, BatchFields* fields) {
+    const hn::CappedTag<float, 4> d4;
+    for (int k = 0; k < count; k += 4) {
+        const float* from[4];
+        for (int j = 0; j < 4; ++j) from[j] = triangles + (k + j < count ? k + j : count - 1) * stride;
+        for (int f : {0, 4, 8, 12, 14}) {
+            const auto a0 = hn::LoadU(d4, from[0] + f), a1 = hn::LoadU(d4, from[1] + f);
+            const auto a2 = hn::LoadU(d4, from[2] + f), a3 = hn::LoadU(d4, from[3] + f);
+            const auto low_02 = hn::InterleaveLower(d4, a0, a2), low_13 = hn::InterleaveLower(d4, a1, a3);
+            const auto high_02 = hn::InterleaveUpper(d4, a0, a2), high_13 = hn::InterleaveUpper(d4, a1, a3);
+            hn::Store(hn::InterleaveLower(d4, low_02, low_13), d4, fields->of[f] + k);
+            hn::Store(hn::InterleaveUpper(d4, low_02, low_13), d4, fields->of[f + 1] + k);
+            hn::Store(hn::InterleaveLower(d4, high_02, high_13), d4, fields->of[f + 2] + k);
+            hn::Store(hn::InterleaveUpper(d4, high_02, high_13), d4, fields->of[f + 3] + k);
+        }
+    }
+}
+
 // One group of triangles of a batch, from `first` on (at most `width` of them, `count`
 // present), lane by lane as the one-at-a-time set-up makes them; its masks are put in at
 // bit `first` and what those taken may draw (x0, y0, x1, y1) grows `bounds`.
-void set_up_group(const BatchTarget& target, const float* triangles, int stride, int first, int count,
-                  SetUpBatch* out, int32_t* bounds) {
+void set_up_group(const BatchTarget& target, const BatchFields& fields, int first, int count, SetUpBatch* out,
+                  int32_t* bounds) {
     const MI present = hn::FirstN(di, size_t(count));
-    // Each vertex's fields gathered; a triangle not present reads the group's first again.
-    const VI triangle_start = hn::IfThenElseZero(present, hn::Iota(di, 0) * hn::Set(di, stride));
-    const float* const group = triangles + first * stride;
-    auto field = [&](int vertex, int f) { return hn::GatherIndex(d, group + vertex * 6 + f, triangle_start); };
+    auto field = [&](int vertex, int f) { return hn::Load(d, fields.of[vertex * 6 + f] + first); };
     V px[3], py[3];
     for (int i = 0; i < 3; ++i) px[i] = field(i, 0), py[i] = field(i, 1);
     MI set_up = present;
@@ -442,9 +466,11 @@ void set_up_group(const BatchTarget& target, const float* triangles, int stride,
 void set_up_batch(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
                   int* touched) {
     out->taken = out->drawn = out->few_rows = out->straight = out->light_inside = 0;
+    BatchFields fields;
+    turned_side_by_side(triangles, stride, count, &fields);
     int32_t bounds[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int first = 0; first < count; first += width)
-        set_up_group(target, triangles, stride, first, count - first < width ? count - first : width, out, bounds);
+        set_up_group(target, fields, first, count - first < width ? count - first : width, out, bounds);
     // The rows of each drawn one of few rows: sixteen chains of work side by side, where one
     // triangle's alone would wait on each step. The others' are worked out as they are drawn.
     for (uint32_t left = out->few_rows; left; left &= left - 1) {
