@@ -78,19 +78,18 @@ inline VI truncated(V v) {
 #endif
 }
 
-// ceil(numerator / denominator) in each lane, denominator > 0: estimated in floats, then put
-// right by the exact products. For the sizes allowed the estimate is within one of the true
-// quotient wherever that lies among the triangle's columns; a crossing far outside them may
-// be off by more, which the clamp to the columns does not see.
-inline VI ceiling_quotient(VI numerator, int32_t denominator) {
-    const VI divisor = hn::Set(di, denominator);
-    const V estimate = hn::ConvertTo(d, numerator) * hn::Set(d, 1.0f / float(denominator));
-    const VI q = truncated(hn::Ceil(estimate));
+// ceil(numerator / denominator) in each lane, denominator > 0 (and `reciprocal` 1 / it in a
+// float): estimated in floats, then put right by the exact products. For the sizes allowed
+// the estimate is within one of the true quotient wherever that lies among the triangle's
+// columns; a crossing far outside them may be off by more, which the clamp to the columns
+// does not see.
+inline VI ceiling_quotient(VI numerator, VI denominator, V reciprocal) {
+    const VI q = truncated(hn::Ceil(hn::ConvertTo(d, numerator) * reciprocal));
     // Too small: q * d < numerator, then one more. Too large: (q - 1) * d >= numerator, then
     // one less: q - 1, and back up where (q - 1) * d < numerator. (A true mask is -1.)
-    const VI product = q * divisor;
+    const VI product = q * denominator;
     return (q - hn::Set(di, 1)) - hn::VecFromMask(di, product < numerator) -
-           hn::VecFromMask(di, product - divisor < numerator);
+           hn::VecFromMask(di, product - denominator < numerator);
 }
 
 // The rows of one triangle that hold pixels (see covered_rows), only the groups of rows that
@@ -110,7 +109,9 @@ HWY_INLINE void rows_of(const LaneSides& t, CoveredRows* out) {
             if (dy == 0) continue;
             const MI left = all_or_none(dy < 0);
             const VI b = rows * hn::Set(di, 16 * dx) + hn::Set(di, dx * (8 - y) - dy * (8 - x));
-            const VI bound = ceiling_quotient(hn::IfThenElse(left, hn::Neg(b), b), 16 * (dy < 0 ? -dy : dy));
+            const int32_t denominator = 16 * (dy < 0 ? -dy : dy);
+            const VI bound = ceiling_quotient(hn::IfThenElse(left, hn::Neg(b), b), hn::Set(di, denominator),
+                                              hn::Set(d, 1.0f / float(denominator)));
             first = hn::IfThenElse(left, hn::Max(first, bound), first);
             end = hn::IfThenElse(left, end, hn::Min(end, bound));
         }
@@ -300,6 +301,54 @@ void turned_side_by_side(const float* triangles, int stride, int count, BatchFie
     }
 }
 
+// The rows that hold pixels of a group's drawn triangles of few rows (`few`), as rows_of gives
+// them one triangle at a time, here worked out row by row for all of them at once: lane k is
+// row r of triangle first + k. Their rows and columns are the trimmed ones the walk takes.
+void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last, VI column_first,
+                       VI column_last, int first, SetUpBatch* out) {
+    const VI one = hn::Set(di, 1), rows = row_last - row_first + one;
+    const int most = hn::GetLane(hn::MaxOfLanes(di, hn::IfThenElseZero(few, rows)));
+    // Each edge's numerator at the first row, in the sense that makes its denominator positive,
+    // and its step from row to row; a horizontal edge bounds neither side.
+    VI numerator[3], step[3], denominator[3];
+    V reciprocal[3];
+    MI left[3], right[3];
+    for (int e = 0; e < 3; ++e) {
+        const int b = (e + 1) % 3;
+        const VI dx = X[b] - X[e], dy = Y[b] - Y[e];
+        const VI x = X[e] - hn::ShiftLeft<4>(column_first), y = Y[e] - hn::ShiftLeft<4>(row_first);
+        const VI eight = hn::Set(di, 8), term = dx * (eight - y) - dy * (eight - x);
+        left[e] = dy < hn::Zero(di), right[e] = dy > hn::Zero(di);
+        numerator[e] = hn::IfThenElse(left[e], hn::Neg(term), term);
+        step[e] = hn::IfThenElse(left[e], hn::Neg(hn::ShiftLeft<4>(dx)), hn::ShiftLeft<4>(dx));
+        denominator[e] = hn::Max(hn::ShiftLeft<4>(hn::Abs(dy)), hn::Set(di, 16));
+        reciprocal[e] = splat(1.0f) / hn::ConvertTo(d, denominator[e]);
+    }
+    alignas(64) int32_t firsts[rows_in_lanes][width], counts[rows_in_lanes][width], held[width];
+    VI held_rows = hn::Zero(di);
+    for (int r = 0; r < most; ++r) {
+        VI from = hn::Zero(di), end = column_last - column_first + one;
+        for (int e = 0; e < 3; ++e) {
+            const VI bound = ceiling_quotient(numerator[e], denominator[e], reciprocal[e]);
+            from = hn::IfThenElse(left[e], hn::Max(from, bound), from);
+            end = hn::IfThenElse(right[e], hn::Min(end, bound), end);
+            numerator[e] = numerator[e] + step[e];
+        }
+        const VI count = end - from;
+        const MI holds = hn::And(count > hn::Zero(di), hn::Set(di, r) < rows);
+        held_rows = hn::Or(held_rows, hn::IfThenElseZero(holds, hn::Set(di, int32_t(1u << r))));
+        hn::Store(from, di, firsts[r]);
+        hn::Store(count, di, counts[r]);
+    }
+    hn::Store(held_rows, di, held);
+    for (uint32_t lanes = bits_of(few); lanes; lanes &= lanes - 1) {
+        const int k = __builtin_ctz(lanes);
+        CoveredRows& covered = out->covered[first + k];
+        for (int r = 0; r < most; ++r) covered.first[r] = firsts[r][k], covered.count[r] = counts[r][k];
+        covered.held = uint32_t(held[k]);
+    }
+}
+
 // One group of triangles of a batch, from `first` on (at most `width` of them, `count`
 // present), lane by lane as the one-at-a-time set-up makes them; its masks are put in at
 // bit `first` and what those taken may draw (x0, y0, x1, y1) grows `bounds`.
@@ -446,7 +495,12 @@ void set_up_group(const BatchTarget& target, const BatchFields& fields, int firs
     const uint32_t taken_bits = bits_of(taken);
     out->taken |= taken_bits << first;
     out->drawn |= (bits_of(drawn) & taken_bits) << first;
-    out->few_rows |= (bits_of(drawn) & taken_bits & bits_of(few_rows)) << first;
+    const uint32_t few_bits = bits_of(drawn) & taken_bits & bits_of(few_rows);
+    out->few_rows |= few_bits << first;
+    // Their rows side by side: all of them at once, where one triangle's alone would fill
+    // few lanes and wait on each step. The others' are worked out as they are drawn.
+    if (few_bits)
+        rows_side_by_side(mask_of(few_bits), X, Y, first_row, last_row, column_first, column_last, first, out);
     out->straight |= (bits_of(straight) & taken_bits) << first;
     out->light_inside |= (bits_of(light_inside) & taken_bits) << first;
     // What those taken may draw: their rows and columns before any row is left out.
@@ -471,15 +525,6 @@ void set_up_batch(const BatchTarget& target, const float* triangles, int stride,
     int32_t bounds[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int first = 0; first < count; first += width)
         set_up_group(target, fields, first, count - first < width ? count - first : width, out, bounds);
-    // The rows of each drawn one of few rows: sixteen chains of work side by side, where one
-    // triangle's alone would wait on each step. The others' are worked out as they are drawn.
-    for (uint32_t left = out->few_rows; left; left &= left - 1) {
-        const int k = __builtin_ctz(left);
-        const int32_t xs[3] = {out->X[0][k], out->X[1][k], out->X[2][k]};
-        const int32_t ys[3] = {out->Y[0][k], out->Y[1][k], out->Y[2][k]};
-        rows_of(lane_sides(xs, ys, out->column_first[k], out->column_last[k], out->row_first[k], out->row_last[k]),
-                     &out->covered[k]);
-    }
     if (out->taken && touched) {
         touched[0] = bounds[0] < touched[0] ? bounds[0] : touched[0];
         touched[1] = bounds[1] < touched[1] ? bounds[1] : touched[1];
