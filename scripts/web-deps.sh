@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the two disc-image libraries for WebAssembly from Debian's source packages (libcue for
-# the CUE sheet, libsndfile for WAVE/AIFF tracks), into PREFIX (lib/ and include/). Debian ships
-# them only for the native machine, and emscripten's own ports cannot be fetched here.
+# the CUE sheet, libsndfile for WAVE/AIFF tracks), and Highway (the 3D kit's vector lanes, for
+# WebAssembly's 128-bit SIMD), into PREFIX (lib/ and include/). Debian ships them only for the
+# native machine, and emscripten's own ports cannot be fetched here.
 # The sources come through a private apt list, so the system's sources stay as they are.
 set -euo pipefail
 prefix=${1:?usage: web-deps.sh PREFIX}
-[ -f "$prefix/lib/libcue.a" ] && [ -f "$prefix/lib/libsndfile.a" ] && exit 0
+[ -f "$prefix/lib/libcue.a" ] && [ -f "$prefix/lib/libsndfile.a" ] && [ -f "$prefix/lib/libhwy.a" ] && exit 0
 
 work=$(dirname "$prefix")/deps-src
 mkdir -p "$work/lists/partial" "$work/parts" "$prefix"
@@ -19,7 +20,7 @@ fi
 apt_private=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/parts"
              -o Dir::State::Lists="$work/lists" -o Debug::NoLocking=1)
 (cd "$work" && apt-get "${apt_private[@]}" -qq update &&
-  apt-get "${apt_private[@]}" -qq source --download-only libcue libsndfile)
+  apt-get "${apt_private[@]}" -qq source --download-only libcue libsndfile highway)
 
 build_one() {  # package name, cmake arguments...
   local name=$1; shift
@@ -36,4 +37,6 @@ build_one() {  # package name, cmake arguments...
 build_one libcue -DBUILD_TESTING=OFF
 build_one libsndfile -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_PKGCONFIG_MODULE=OFF
+build_one highway -DCMAKE_CXX_FLAGS=-msimd128 -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+  -DHWY_ENABLE_CONTRIB=OFF -DBUILD_TESTING=OFF
 echo "mode13: disc-image libraries for the web build are in $prefix"
