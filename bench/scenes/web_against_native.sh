@@ -2,8 +2,9 @@
 # What one frame of a phase costs the browser build in node against the native build, both
 # with the virtual clock and headless in the same run folder: each program is run to the
 # phase's first frame and to the next phase's, ended there by Escape from an input script,
-# round after round, interleaved and pinned to one core; the best time of each run's pair
-# taken, their difference is the phase's frames, and a frame's cost that over their count.
+# round after round, interleaved and pinned to one core; the best processor time (user and
+# system, so that another tenant's turns on the core do not count) of each run taken, their
+# difference is the phase's frames, and a frame's cost that over their count.
 # Usage: web_against_native.sh <mode13> <mode13-node.js> <run folder> [phase] [rounds] [core]
 #   phase: 26 (the heaviest); rounds: 5; core: the one to pin every run to (taskset), 14
 set -eu
@@ -14,6 +15,7 @@ phase="${4:-26}"
 rounds="${5:-5}"
 core="${6:-14}"
 command -v taskset >/dev/null 2>&1 || { echo "web_against_native.sh: taskset (util-linux) is needed" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "web_against_native.sh: /usr/bin/time (Debian's time) is needed" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$run"
@@ -29,11 +31,9 @@ if [ -z "$first" ] || [ -z "$next" ]; then
 fi
 echo "$first key 27" >"$work/to_phase.txt"
 echo "$next key 27" >"$work/past_phase.txt"
-seconds() {  # command...: its wall-clock seconds
-    start=$(date +%s.%N)
-    taskset -c "$core" "$@" >/dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+seconds() {  # command...: the processor seconds it took
+    /usr/bin/time -f "%U + %S" -o "$work/time" taskset -c "$core" "$@" >/dev/null
+    echo "$(cat "$work/time")" | bc -l
 }
 best() {  # name value: keeps the smallest value of each name
     if [ ! -f "$work/$1" ] || [ "$(echo "$2 < $(cat "$work/$1")" | bc -l)" = 1 ]; then echo "$2" >"$work/$1"; fi

@@ -381,7 +381,14 @@ template <bool light_inside, bool from_lanes, class Texels>
     // Where the processor has the lanes, spans of one run have their texture worked out
     // sixteen at a time instead, and are drawn after.
     lanes::PerspectiveSpans queue;
-    Run queued[lanes::batch_size];
+    struct QueuedSpan {  // a span whose texture the lanes work out
+        float* depth;
+        uint8_t* picture;
+        int n;
+        float z;
+        int32_t level;
+    };
+    QueuedSpan queued[lanes::batch_size];
     const lanes::LaneFunctions* const lanes = from_lanes ? lanes_used : nullptr;
     const bool in_lanes = lanes != nullptr;
     if (in_lanes) {
@@ -396,7 +403,7 @@ template <bool light_inside, bool from_lanes, class Texels>
         alignas(64) uint64_t start[lanes::batch_size], step[lanes::batch_size];
         lanes->perspective_texture(queue, start, step);
         for (int k = 0; k < queue.count; ++k) {
-            const Run& run = queued[k];
+            const QueuedSpan& run = queued[k];
             draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx, start[k],
                                    step[k]);
         }
@@ -408,7 +415,7 @@ template <bool light_inside, bool from_lanes, class Texels>
             if (hidden(span.depth, span.n, span.z, dz)) return;
             const int k = queue.count++;
             queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
-            queued[k] = {span.depth, span.picture, span.n, span.z + dz * float(0), span.level, {}};
+            queued[k] = {span.depth, span.picture, span.n, span.z + dz * float(0), span.level};
             if (queue.count == lanes::batch_size) draw_queued();
             return;
         }
