@@ -98,32 +98,31 @@ inline VI ceiling_quotient(VI numerator, VI denominator, V reciprocal) {
 // the right edges (the earliest). An edge's crossing term at a row's centres is
 // B = dx * (16 row + 8 - y) - dy * (8 - x), the column of the crossing B / (16 dy).
 HWY_INLINE void rows_of(const LaneSides& t, CoveredRows* out) {
-    // Each edge that bounds columns, once for all its rows: a left edge (dy < 0) holds the
-    // columns from ceil(-B / (-16 dy)) on, a right one (dy > 0) those before ceil(B / (16 dy)),
-    // the numerator's sign taken with its terms and the side without a branch on which it is.
-    int edges = 0;
-    VI step[3], start[3], denominator[3];
-    V reciprocal[3];
-    MI left[3];
+    // Each edge once for all its rows: a left edge (dy < 0) holds the columns from
+    // ceil(-B / (-16 dy)) on, a right one (dy > 0) those before ceil(B / (16 dy)), and a
+    // horizontal one bounds neither; the numerator's sign taken with its terms, and no branch
+    // on which the edge is.
+    int32_t step[3], start[3], denominator[3];
+    float reciprocal[3];
+    bool left[3], right[3];
     for (int e = 0; e < 3; ++e) {
         const int32_t dx = t.dx[e], dy = t.dy[e], x = t.x[e], y = t.y[e];
-        if (dy == 0) continue;
-        const int32_t sign = dy < 0 ? -1 : 1;
-        step[edges] = hn::Set(di, sign * 16 * dx);
-        start[edges] = hn::Set(di, sign * (dx * (8 - y) - dy * (8 - x)));
-        denominator[edges] = hn::Set(di, 16 * sign * dy);
-        reciprocal[edges] = hn::Set(d, 1.0f / float(16 * sign * dy));
-        left[edges] = all_or_none(dy < 0);
-        ++edges;
+        const int32_t sign = (dy >> 31) | 1;
+        step[e] = sign * 16 * dx;
+        start[e] = sign * (dx * (8 - y) - dy * (8 - x));
+        denominator[e] = 16 * (dy == 0 ? 1 : sign * dy);
+        reciprocal[e] = 1.0f / float(denominator[e]);
+        left[e] = dy < 0, right[e] = dy > 0;
     }
     uint32_t held = 0;
     for (int g = 0; g < t.rows; g += width) {
         const VI rows = hn::Iota(di, 0) + hn::Set(di, t.row_offset + g);
         VI first = hn::Zero(di), end = hn::Set(di, t.columns);
-        for (int e = 0; e < edges; ++e) {
-            const VI bound = ceiling_quotient(rows * step[e] + start[e], denominator[e], reciprocal[e]);
-            first = hn::IfThenElse(left[e], hn::Max(first, bound), first);
-            end = hn::IfThenElse(left[e], end, hn::Min(end, bound));
+        for (int e = 0; e < 3; ++e) {
+            const VI bound = ceiling_quotient(rows * hn::Set(di, step[e]) + hn::Set(di, start[e]),
+                                              hn::Set(di, denominator[e]), hn::Set(d, reciprocal[e]));
+            first = hn::IfThenElse(all_or_none(left[e]), hn::Max(first, bound), first);
+            end = hn::IfThenElse(all_or_none(right[e]), hn::Min(end, bound), end);
         }
         const VI count = end - first;
         held |= bits_of(hn::And(count > hn::Zero(di), hn::FirstN(di, size_t(t.rows - g)))) << g;
