@@ -30,8 +30,9 @@ constexpr size_t stream_count = static_cast<size_t>(JournalStream::count);
 
 // What a live run can hand the show, by which a replayed journal is checked.
 //
-// No run of the show lasts longer: its timed phases end 327 s in, and its phases that count
-// frames instead, even at the slowest refresh of a frame a second, bring it to 343 s.
+// Longer than any run of the show: its timed phases end 327 s in, and its phases that count
+// frames instead bring it to 343 s even at the slowest refresh, a frame a second; the rest
+// is room for a machine slower than that.
 constexpr uint64_t longest_show_us = uint64_t{600} * 1000000;
 // Each frame reads the clock through the run-time library, which takes at least 10 us of
 // the clock (the virtual clock's cost of a read; a real clock read of the same hundredth
@@ -102,9 +103,7 @@ std::string settings_line() {
            " cd-version=" + std::to_string(s.cd_version) + " cd-drives=" + s.cd_drives + " faults=" + s.faults;
 }
 
-std::string header() {
-    return std::string(format_line) + "\nprogram " + build_id + "\n" + settings_line() + "\n";
-}
+std::string header() { return std::string(format_line) + "\nprogram " + build_id + "\n" + settings_line() + "\n"; }
 
 void put_number(std::string* out, uint64_t v) {
     while (v >= 0x80) {
@@ -344,20 +343,23 @@ bool stop_journal() {
         std::string left = run_ends_early() ? std::string() : readings_left();
         streams = {};
         if (left.empty()) return true;
-        report_refused_input("mode13: MODE13_REPLAY=" + shown_path(journal_path) + " holds readings after the run's end (" +
-                             left + "): it is not a journal of this show with these settings");
+        report_refused_input("mode13: MODE13_REPLAY=" + shown_path(journal_path) +
+                             " holds readings after the run's end (" + left +
+                             "): it is not a journal of this show with these settings");
         return false;
     }
     if (was != Mode::writing) return true;
     // Checked as a replay will check it, so that a journal written can be replayed.
     std::string text = encode(), refused;
-    if (text.size() > journal_size_limit) refused = "larger than a replay reads, " + std::to_string(journal_size_limit) + " bytes";
+    if (text.size() > journal_size_limit)
+        refused = "larger than a replay reads, " + std::to_string(journal_size_limit) + " bytes";
     else readings_possible(&refused);
     bool written = refused.empty() && std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
     if (std::fclose(journal_file) != 0) written = false;
     journal_file = nullptr;
     streams = {};
-    if (!refused.empty()) report_lost_output("mode13: cannot write the journal " + shown_path(journal_path) + ": it " + refused);
+    if (!refused.empty())
+        report_lost_output("mode13: cannot write the journal " + shown_path(journal_path) + ": it " + refused);
     else if (!written) report_lost_output("mode13: cannot write the journal " + shown_path(journal_path));
     return written;
 }

@@ -13,7 +13,7 @@ namespace {
 bool lost = false;
 bool refused = false;
 bool ending_early = false;
-}
+}  // namespace
 
 void report_lost_output(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());

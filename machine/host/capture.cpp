@@ -69,7 +69,8 @@ void toggle_capture_video() {
 void stop_capture_video() {
     if (!video) return;
     std::string path = video->path();
-    if (video->finish(clock::host_now_us())) std::fprintf(stderr, "mode13: video written to %s\n", shown_path(path).c_str());
+    if (video->finish(clock::host_now_us()))
+        std::fprintf(stderr, "mode13: video written to %s\n", shown_path(path).c_str());
     else report_lost_output("mode13: cannot record " + shown_path(path) + ": ffmpeg failed or the disk is full");
     video.reset();
 }

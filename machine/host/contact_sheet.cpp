@@ -158,7 +158,8 @@ void stop_contact_sheet() {
     remove_frame_hook(hook_id);
     close_phase();
     if (!write_sheet(sheet_path))
-        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) + " (the disk may be full)");
+        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) +
+                           " (the disk may be full)");
     middle.assign(phases + 1, Frame{});
 }
 

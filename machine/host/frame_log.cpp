@@ -59,7 +59,8 @@ void stop_frame_log() {
     bool failed = std::ferror(log_file) != 0;
     if (std::fclose(log_file) != 0) failed = true;
     log_file = nullptr;
-    if (failed) report_lost_output("mode13: cannot write the frame log " + shown_path(log_path) + " (the disk may be full)");
+    if (failed)
+        report_lost_output("mode13: cannot write the frame log " + shown_path(log_path) + " (the disk may be full)");
 }
 
 }  // namespace machine::host

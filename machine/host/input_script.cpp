@@ -118,7 +118,8 @@ bool parse_input_script(const std::string& text, const std::string& name, std::v
             reason = "tick " + std::to_string(event.tick) + " comes before the previous tick " +
                      std::to_string(previous_tick);
         if (!reason.empty()) {
-            *error = "mode13: MODE13_INPUT " + shown_path(name) + ", line " + std::to_string(line_number) + ": " + reason;
+            *error = "mode13: MODE13_INPUT " + shown_path(name) + ", line " + std::to_string(line_number) + ": " +
+                     reason;
             return false;
         }
         previous_tick = event.tick;

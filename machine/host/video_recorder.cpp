@@ -64,7 +64,8 @@ bool VideoRecorder::start(const VideoOptions& o, uint64_t from_us, std::string* 
     if (folder.empty()) folder = ".";
     std::error_code failed;
     if (!std::filesystem::is_directory(folder, failed) || ::access(folder.c_str(), W_OK) != 0) {
-        *error = "mode13: cannot record " + shown_path(o.path) + ": " + shown_path(folder.string()) + " is no folder that can be written";
+        *error = "mode13: cannot record " + shown_path(o.path) + ": " + shown_path(folder.string()) +
+                 " is no folder that can be written";
         return false;
     }
     std::string program = find_ffmpeg();

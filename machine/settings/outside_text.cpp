@@ -31,14 +31,14 @@ size_t utf8_length(std::string_view text) {
 
 void append_escaped(std::string* out, uint8_t byte) {
     switch (byte) {
-    case '\n': *out += "\\n"; return;
-    case '\r': *out += "\\r"; return;
-    case '\t': *out += "\\t"; return;
-    default: {
-        char code[5];
-        std::snprintf(code, sizeof code, "\\x%02x", byte);
-        *out += code;
-    }
+        case '\n': *out += "\\n"; return;
+        case '\r': *out += "\\r"; return;
+        case '\t': *out += "\\t"; return;
+        default: {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            *out += code;
+        }
     }
 }
 

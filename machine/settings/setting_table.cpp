@@ -134,21 +134,18 @@ const std::vector<SettingRow>& setting_table() {
          [](Settings& s) {
              if (s.virtual_clock) s.time_of_day = 12 * 3600;
          }},
-        {"MODE13_INPUT",
-         [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.input_script); },
-         "a file", "none", "an input script for the pointer and keys (below)", nullptr},
+        {"MODE13_INPUT", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.input_script); }, "a file",
+         "none", "an input script for the pointer and keys (below)", nullptr},
         {"MODE13_SOUND", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.sound); }, "on or off",
          "`on`", "`off` plays the disc silently", nullptr},
-        {"MODE13_DISC",
-         [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.disc); },
-         "a CUE sheet", "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_DISC", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.disc); }, "a CUE sheet",
+         "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
         {"MODE13_CD_VERSION", [](Text v, Settings& s, std::string*) { return read_cd_version(v, &s.cd_version); },
          "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report", nullptr},
         {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },
          "distinct drive letters, e.g. D or D,E", "`D`",
          "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
-        {"MODE13_FRAME_LOG",
-         [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.frame_log); },
+        {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.frame_log); },
          "a file", "none",
          "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) "
          "of display memory followed by the palette",
@@ -177,15 +174,13 @@ const std::vector<SettingRow>& setting_table() {
          "there as asked (in a window with the real clock and the music from the same point of the track, or "
          "recording); the frame log and the recorders begin at that frame",
          nullptr},
-        {"MODE13_JOURNAL",
-         [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.journal); },
-         "a file", "none",
+        {"MODE13_JOURNAL", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.journal); }, "a file",
+         "none",
          "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, "
          "pointer readings, key reads), to replay later; not with `MODE13_REFRESH=0` (unpaced, a run makes more "
          "readings than a journal holds)",
          nullptr},
-        {"MODE13_REPLAY",
-         [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.replay); },
+        {"MODE13_REPLAY", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.replay); },
          "a journal file", "none",
          "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting "
          "the same frames as the run that wrote it (can record it); a journal that is damaged, holds readings no live "

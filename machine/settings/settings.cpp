@@ -122,7 +122,8 @@ bool fault_active(const char* name) {
 bool fault_value(const char* name, long* value) {
     std::string prefix = std::string(name) + "=";
     for (const std::string& f : fault_list)
-        if (f.compare(0, prefix.size(), prefix) == 0) return kinds::read_fault_value(name, f.substr(prefix.size()), value);
+        if (f.compare(0, prefix.size(), prefix) == 0)
+            return kinds::read_fault_value(name, f.substr(prefix.size()), value);
     return false;
 }
 

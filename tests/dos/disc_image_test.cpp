@@ -139,7 +139,8 @@ TEST(DiscImage, ASheetsOwnTextInTheReasonIsCutShortAndEscaped) {
     const Case cases[] = {
         {"FILE \"a.bin\" " + hostile + track, "the sheet: line 1: unknown FILE type " + shown},
         {"FILE \"a.bin\" BINARY\n TRACK 01 " + hostile + "\n", "the sheet: line 2: unknown track mode " + shown},
-        {"FILE \"../" + hostile + "\" BINARY" + track, "the sheet: file name not allowed: ../\\x1b]0;owned\\x07" + std::string(67, 'X') + "..."},
+        {"FILE \"../" + hostile + "\" BINARY" + track,
+         "the sheet: file name not allowed: ../\\x1b]0;owned\\x07" + std::string(67, 'X') + "..."},
         {"FILE \"\x1b[2J.bin\" BINARY" + track, (folder / "\\x1b[2J.bin: missing").string()},
     };
     for (const Case& c : cases) {

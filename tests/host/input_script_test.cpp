@@ -78,8 +78,8 @@ TEST(InputScript, AMalformedLinesTextIsEchoedCutShortAndEscaped) {
     const Case cases[] = {
         {std::string(3 << 20, 'x'), std::string(80, 'x') + "..."},
         {"\x1b]0;owned\x07\x1b[2J\x9b", "\\x1b]0;owned\\x07\\x1b[2J\\x9b"},
-        {"t\xc2\x9b" "1", "t\\xc2\\x9b1"},  // the C1 control CSI, written in UTF-8
-        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // letters outside ASCII stay as they are
+        {std::string("t\xc2\x9b") + "1", "t\\xc2\\x9b1"},  // the C1 control CSI, written in UTF-8
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},        // letters outside ASCII stay as they are
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;

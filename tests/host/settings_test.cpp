@@ -14,6 +14,11 @@ struct GoodCase {
     std::function<bool(const machine::Settings&)> holds;
 };
 
+bool fault_is(const char* name, long value) {
+    long n;
+    return machine::fault_value(name, &n) && n == value;
+}
+
 TEST(Settings, GoodValuesAreTaken) {
     const GoodCase cases[] = {
         {"MODE13_VIDEO=window", [](auto& s) { return s.window && !s.virtual_clock; }},
@@ -34,8 +39,8 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_START_PHASE=09", [](auto& s) { return s.start_phase == 9; }},
         {"MODE13_SCALE=010", [](auto& s) { return s.scale == 10; }},
         {"MODE13_FRAME_STEP=010", [](auto& s) { return s.frame_step == 10; }},
-        {"MODE13_FAULT=heap-fail=010", [](auto&) { long n; return machine::fault_value("heap-fail", &n) && n == 10; }},
-        {"MODE13_FAULT=cd-version=0x0209", [](auto&) { long n; return machine::fault_value("cd-version", &n) && n == 0x209; }},
+        {"MODE13_FAULT=heap-fail=010", [](auto&) { return fault_is("heap-fail", 10); }},
+        {"MODE13_FAULT=cd-version=0x0209", [](auto&) { return fault_is("cd-version", 0x209); }},
         {"MODE13_REFRESH=350.0004", [](auto& s) { return s.refresh_hz == 350.0004; }},
         {"MODE13_CD_VERSION=2.10", [](auto& s) { return s.cd_version == 0x020A; }},
         {"MODE13_RECORD=/", [](auto& s) { return s.record == "/"; }},

@@ -367,7 +367,8 @@ def good_journal(binary, content, env):
         try:
             script = os.path.join(folder, "steer.txt")
             with open(script, "w") as f:
-                f.write("100 pointer 40 50 0\n200 pointer 300 180 1\n210 pointer 300 180 0\n300 key 27\n")
+                # Into phase 5, the rotating stars, which a pointer far off the screen once crashed.
+                f.write("100 pointer 40 50 0\n200 pointer 300 180 1\n210 pointer 300 180 0\n1800 key 27\n")
             journal = os.path.join(folder, "good.journal")
             run_env = dict(env, MODE13_INPUT=script, MODE13_JOURNAL=journal,
                            MODE13_DISC=os.path.join(content, "mode13.cue"))

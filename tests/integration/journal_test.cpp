@@ -119,10 +119,11 @@ protected:
         settings.emplace_back("MODE13_DISC", disc);
         return run_program(run_dir(), settings);
     }
-    // The journal of a live run steered by a script that ends it with Escape at tick 400.
+    // The journal of a live run steered by a script that ends it with Escape at tick 1800, in
+    // phase 5 (the rotating stars).
     std::string live_journal(const std::string& name, std::vector<std::pair<std::string, std::string>> settings = {}) {
         fs::path script = scratch / (name + ".txt"), journal = scratch / (name + ".journal");
-        write_file(script, "150 pointer 40 50 0\n250 pointer 300 180 1\n260 pointer 300 180 0\n400 key 27\n");
+        write_file(script, "150 pointer 40 50 0\n250 pointer 300 180 1\n260 pointer 300 180 0\n1800 key 27\n");
         settings.emplace_back("MODE13_INPUT", script.string());
         settings.emplace_back("MODE13_JOURNAL", journal.string());
         ProgramResult live = run(settings);
@@ -161,8 +162,9 @@ Edit pointer_at(int x, int y, int buttons) {
 // readings replayed as if a run could make them.
 TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
     const std::string good = live_journal("live");
-    const std::string pointer_reason = "holds readings that no run of mode13 makes (a pointer outside the 320 x 200 "
-                                       "screen, or buttons other than 0 to 3)";
+    const std::string pointer_reason =
+        "holds readings that no run of mode13 makes (a pointer outside the 320 x 200 "
+        "screen, or buttons other than 0 to 3)";
     struct Case {
         const char* name;
         Edit edit;
@@ -179,14 +181,21 @@ TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
         {"buttons-4", pointer_at(160, 100, 4), pointer_reason},
         // From (0, 0, 3) a step of 1 reaches (0, 1, 0) after 65533 readings on the screen, with
         // buttons 4 to 65535 between.
-        {"buttons-between", [](Journal& j) { j.streams[pointer] = {{3, 1}, {1, 65533}}; }, pointer_reason},
+        {"buttons-between",
+         [](Journal& j) {
+             j.streams[pointer] = {{3, 1}, {1, 65533}};
+         },
+         pointer_reason},
         {"key-256",
          [](Journal& j) {
              uint64_t n = readings(j.streams[keys]);
              j.streams[keys] = {{257, 1}, {-257, 1}, {0, n - 2}};
          },
          "holds readings that no run of mode13 makes (a key code outside the console's 0 to 255)"},
-        {"time-of-day-86400", [](Journal& j) { j.streams[time_of_day] = {{86400, 1}}; },
+        {"time-of-day-86400",
+         [](Journal& j) {
+             j.streams[time_of_day] = {{86400, 1}};
+         },
          "holds readings that no run of mode13 makes (a time of day past 23:59:59)"},
         {"clock-back",
          [](Journal& j) {
@@ -216,18 +225,36 @@ TEST_F(JournalReplay, AClockNoRunHasIsRefusedWithoutRunningOnIt) {
         std::string reason;
     };
     const Case cases[] = {
-        {"frozen", [](Journal& j) { j.streams[clock_stream] = {{0, uint64_t{1} << 40}}; },
+        {"frozen",
+         [](Journal& j) {
+             j.streams[clock_stream] = {{0, uint64_t{1} << 40}};
+         },
          "holds readings that no run of mode13 makes (1099511627776 clock readings in 0 s of its clock)"},
-        {"running-back", [](Journal& j) { j.streams[clock_stream] = {{1000000, 1}, {-1, 999999}}; },
+        {"running-back",
+         [](Journal& j) {
+             j.streams[clock_stream] = {{1000000, 1}, {-1, 999999}};
+         },
          "holds readings that no run of mode13 makes (its clock goes back by 1 us)"},
         {"jump-2^62",
-         [](Journal& j) { j.streams[clock_stream].insert(j.streams[clock_stream].begin() + 10, StepRun{int64_t{1} << 62, 1}); },
+         [](Journal& j) {
+             j.streams[clock_stream].insert(j.streams[clock_stream].begin() + 10, StepRun{int64_t{1} << 62, 1});
+         },
          "holds readings that no run of mode13 makes (its clock runs past 600 s, longer than any showing)"},
-        {"a-second-a-read", [=](Journal& j) { j.streams[clock_stream] = {{1000000, clock_readings}}; },
+        {"a-second-a-read",
+         [=](Journal& j) {
+             j.streams[clock_stream] = {{1000000, clock_readings}};
+         },
          "holds readings that no run of mode13 makes (its clock runs past 600 s, longer than any showing)"},
-        {"keys-beyond-the-clock", [](Journal& j) { j.streams[keys].push_back({0, uint64_t{1} << 40}); },
+        {"keys-beyond-the-clock",
+         [](Journal& j) {
+             j.streams[keys].push_back({0, uint64_t{1} << 40});
+         },
          "holds readings that no run of mode13 makes ("},
-        {"an-empty-run", [](Journal& j) { j.streams[pointer].push_back({0, 0}); }, "is damaged (a run of 0 readings)"},
+        {"an-empty-run",
+         [](Journal& j) {
+             j.streams[pointer].push_back({0, 0});
+         },
+         "is damaged (a run of 0 readings)"},
     };
     for (const Case& c : cases) {
         Journal j = parsed(good);
@@ -267,8 +294,9 @@ TEST_F(JournalReplay, AReplayThatWouldDifferFromItsRunIsRefused) {
     fs::path stepped_file = scratch / "stepped.journal";
     expect_refused(stepped_file, "was written with other settings", "frame step left out");
     expect_refused(stepped_file, "was written with other settings", "frame step 4", {{"MODE13_FRAME_STEP", "4"}});
-    ProgramResult same = run(
-        {{"MODE13_FRAME_STEP", "8"}, {"MODE13_REPLAY", stepped_file.string()}, {"MODE13_FRAME_LOG", replay_log.string()}});
+    ProgramResult same = run({{"MODE13_FRAME_STEP", "8"},
+                              {"MODE13_REPLAY", stepped_file.string()},
+                              {"MODE13_FRAME_LOG", replay_log.string()}});
     EXPECT_EQ(same.exit_code, 0) << same.err;
     EXPECT_EQ(read_file(replay_log), read_file(live_log));
 
@@ -284,8 +312,8 @@ TEST_F(JournalReplay, AReplayThatWouldDifferFromItsRunIsRefused) {
     fs::path file = scratch / "left-over";
     write_file(file, sealed(longer));
     fs::path log = scratch / "left-over.txt";
-    ProgramResult result =
-        run({{"MODE13_REFRESH", "350.0004"}, {"MODE13_REPLAY", file.string()}, {"MODE13_FRAME_LOG", log.string()}});
+    ProgramResult result = run(
+        {{"MODE13_REFRESH", "350.0004"}, {"MODE13_REPLAY", file.string()}, {"MODE13_FRAME_LOG", log.string()}});
     EXPECT_EQ(result.exit_code, 64) << result.err;
     EXPECT_EQ(result.err, "mode13: MODE13_REPLAY=" + file.string() +
                               " holds readings after the run's end (5 clock): it is not a journal of this show with "
