@@ -109,7 +109,7 @@ Journal parsed(const std::string& text) {
 // ---- the fixture ---------------------------------------------------------------------
 
 class JournalReplay : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
         scratch = fresh_scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -148,6 +148,24 @@ protected:
 
 using Edit = std::function<void(Journal&)>;
 
+struct EditCase {
+    const char* name;
+    Edit edit;
+    std::string reason;
+};
+
+// Each edit of the good journal, sealed again, is refused for its reason.
+template <size_t n>
+void expect_edits_refused(JournalReplay& test, const std::string& good, const EditCase (&cases)[n]) {
+    for (const EditCase& c : cases) {
+        Journal j = parsed(good);
+        c.edit(j);
+        fs::path file = test.scratch / c.name;
+        write_file(file, sealed(j));
+        test.expect_refused(file, c.reason, c.name);
+    }
+}
+
 // Every pointer reading at one place, with these buttons.
 Edit pointer_at(int x, int y, int buttons) {
     return [=](Journal& j) {
@@ -165,12 +183,7 @@ TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
     const std::string pointer_reason =
         "holds readings that no run of mode13 makes (a pointer outside the 320 x 200 "
         "screen, or buttons other than 0 to 3)";
-    struct Case {
-        const char* name;
-        Edit edit;
-        std::string reason;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"x-5000", pointer_at(5000, 100, 0), pointer_reason},
         {"x-10000", pointer_at(10000, 100, 0), pointer_reason},
         {"x-minus-10300", pointer_at(-10300, 100, 0), pointer_reason},
@@ -204,13 +217,7 @@ TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
          },
          "holds readings that no run of mode13 makes (its clock goes back by 20000 us)"},
     };
-    for (const Case& c : cases) {
-        Journal j = parsed(good);
-        c.edit(j);
-        fs::path file = scratch / c.name;
-        write_file(file, sealed(j));
-        expect_refused(file, c.reason, c.name);
-    }
+    expect_edits_refused(*this, good, cases);
 }
 
 // A clock frozen or running backwards hung the replay; one that jumps or steps a second a
@@ -219,12 +226,7 @@ TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
 TEST_F(JournalReplay, AClockNoRunHasIsRefusedWithoutRunningOnIt) {
     const std::string good = live_journal("live");
     const uint64_t clock_readings = readings(parsed(good).streams[clock_stream]);
-    struct Case {
-        const char* name;
-        Edit edit;
-        std::string reason;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"frozen",
          [](Journal& j) {
              j.streams[clock_stream] = {{0, uint64_t{1} << 40}};
@@ -256,13 +258,7 @@ TEST_F(JournalReplay, AClockNoRunHasIsRefusedWithoutRunningOnIt) {
          },
          "is damaged (a run of 0 readings)"},
     };
-    for (const Case& c : cases) {
-        Journal j = parsed(good);
-        c.edit(j);
-        fs::path file = scratch / c.name;
-        write_file(file, sealed(j));
-        expect_refused(file, c.reason, c.name);
-    }
+    expect_edits_refused(*this, good, cases);
 }
 
 // /dev/zero grew past 13 GB, a FIFO hung, a sparse file of 1 GB took 2 GB.
