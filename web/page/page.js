@@ -169,7 +169,7 @@ async function startSound() {
   }
   try {
     const context = new AudioContext({sampleRate: 44100});
-    await context.audioWorklet.addModule('worklet.js');
+    await context.audioWorklet.addModule(located('worklet.js'));
     const node = new AudioWorkletNode(context, 'mode13-cd', {outputChannelCount: [2]});
     node.connect(context.destination);
     await context.resume();
@@ -213,9 +213,15 @@ function readAddress() {
   page.settings.DISPLAY = 'page';
 }
 
+// The build names the program's files by their content (web/make_site.py) and lists them in
+// the page; a page opened from its sources uses the plain names.
+const builtFiles = JSON.parse((document.getElementById('mode13-files') || {}).textContent || '{}');
+const located = (name) => builtFiles[name] || name;
+
 const loadStart = performance.now();
 var Module = {
   noInitialRun: true,
+  locateFile: (name) => located(name),
   preRun: [() => Object.assign(ENV, page.settings)],
   print: (text) => console.log(text),
   printErr: (text) => { console.warn(text); showError(text); },

@@ -238,7 +238,7 @@ async function missingFeatures(browser, base) {
 
 async function main() {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+  const server = spawn('python3', [require('path').join(__dirname, '..', 'serve.py'), '--port', String(port), site],
                        {stdio: 'ignore'});
   let browser = null;
   try {
