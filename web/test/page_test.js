@@ -1,13 +1,16 @@
 // Loads the browser build's page in headless Chromium from a server on the loopback address,
 // clicks to start, watches the show for about ten seconds, steers the pointer, ends it with
 // Escape, and checks what a viewer would see. Prints a line per check, the figures measured,
-// and last "N passed, N failed". Usage: node page_test.js SITE_FOLDER SCREENSHOT.png
+// and last "N passed, N failed". With the run folder that the site packs, it also adds a disc
+// of its own there and plays it (site_checks.js).
+// Usage: node page_test.js SITE_FOLDER SCREENSHOT.png [RUN_FOLDER]
 'use strict';
 const {spawn} = require('child_process');
 const net = require('net');
 const puppeteer = require('puppeteer-core');
+const siteChecks = require('./site_checks');
 
-const [site, screenshotPath] = process.argv.slice(2);
+const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
 let passed = 0, failed = 0;
 
@@ -249,10 +252,13 @@ async function main() {
       args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
     });
     const base = `http://127.0.0.1:${port}/`;
+    await siteChecks.firstVisit(check, browser, base);
+    await siteChecks.cachingHeaders(check, base, site);
     await watchTheShow(browser, base);
     await addressSettings(browser, base);
     await startPhase(browser, base);
     await missingFeatures(browser, base);
+    if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
   } finally {
