@@ -185,6 +185,7 @@ async function start() {
   await startSound();
   element('cover').hidden = true;
   element('fullscreen').hidden = false;
+  element('record').hidden = false;
   page.running = true;
   page.stats.startedAt = performance.now();
   Module.callMain([]);
@@ -199,6 +200,7 @@ function ended(code) {
   element('cover').hidden = false;
   element('bar').hidden = true;
   element('fullscreen').hidden = true;
+  element('record').hidden = true;
   say('The show has ended (exit code ' + code + '). Reload the page to watch it again.');
 }
 

@@ -9,6 +9,7 @@ const {spawn} = require('child_process');
 const net = require('net');
 const puppeteer = require('puppeteer-core');
 const siteChecks = require('./site_checks');
+const recordingChecks = require('./recording_checks');
 
 const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
@@ -145,21 +146,6 @@ async function watchTheShow(browser, base) {
   const off = await altEnter();
   check('Alt+Enter turns full screen on and off', on && !off, `full screen ${on}, then ${off}`);
 
-  // The capture keys say that they cannot capture here, and the page is not reloaded.
-  const beforeCapture = await stats(page);
-  for (const key of ['F5', 'F7']) {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
-  }
-  await sleep(300);
-  const afterCapture = await stats(page);
-  const refused = ['Ctrl+F5 stills', 'Ctrl+F7 videos'].filter((what) =>
-    said.some((line) => line.includes(`${what} are not available in the web build`)));
-  check('Ctrl+F5 and Ctrl+F7 say they are not available, and the show goes on', refused.length === 2 &&
-        afterCapture.presented > beforeCapture.presented && afterCapture.startedAt === beforeCapture.startedAt,
-        `${refused.length} of 2 refused, presented ${beforeCapture.presented} -> ${afterCapture.presented}`);
-
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
   const shown = await litScreenshot(page, screenshotPath);
   check('the picture is not black', shown > 0.01, `${(100 * shown).toFixed(1)}% of pixels lit, screenshot ${screenshotPath}`);
@@ -258,6 +244,7 @@ async function main() {
     await addressSettings(browser, base);
     await startPhase(browser, base);
     await missingFeatures(browser, base);
+    await recordingChecks.recordInThePage(check, browser, base);
     if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
