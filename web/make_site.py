@@ -112,10 +112,23 @@ def hashed_name(name, path):
     return f'{stem}.{content_hash(path)}.{ext}' if dot else f'{name}.{content_hash(path)}'
 
 
+def named_by_page(index):
+    """The hashed names an index.html lists."""
+    try:
+        with open(index, encoding='utf-8') as f:
+            m = re.search(f'<script id="{FILES_SCRIPT}" type="application/json">([^<]*)</script>', f.read())
+        return set(json.loads(m.group(1).replace('<\\/', '</')).values()) if m else set()
+    except (OSError, ValueError):
+        return set()
+
+
 def write_site(assets, page_html, site):
     """Copies each asset under its hashed name, then writes index.html naming them, and last
-    removes what an earlier build left."""
+    removes what builds before the one before left (a page still open from the last build
+    may yet ask for the worklet)."""
     os.makedirs(site, exist_ok=True)
+    index = os.path.join(site, 'index.html')
+    previous = named_by_page(index)
     names = {name: hashed_name(name, path) for name, path in assets.items()}
     for name, path in assets.items():
         target = os.path.join(site, names[name])
@@ -138,13 +151,12 @@ def write_site(assets, page_html, site):
                   lambda m: f'{m.group(1)}="{names.get(m.group(2), m.group(2))}"', text)
     table = json.dumps(names, sort_keys=True).replace('</', '<\\/')
     text = text.replace('</head>', f'<script id="{FILES_SCRIPT}" type="application/json">{table}</script>\n</head>', 1)
-    index = os.path.join(site, 'index.html')
     with open(index + '.part', 'w', encoding='utf-8') as f:
         f.write(text)
     os.replace(index + '.part', index)
 
     served = set(names.values()) | {'index.html'}
-    keep = served | {n + '.gz' for n in names.values()}
+    keep = served | previous | {n + '.gz' for n in set(names.values()) | previous}
     for entry in os.listdir(site):
         path = os.path.join(site, entry)
         if entry not in keep and os.path.isfile(path):
