@@ -143,16 +143,26 @@
       page.audio.node.connect(sound);
       tracks.push(...sound.stream.getAudioTracks());
     }
-    const type = videoType();
-    const recorder = new MediaRecorder(new MediaStream(tracks), {mimeType: type, videoBitsPerSecond: 8000000});
+    let recorder;
+    try {
+      recorder = new MediaRecorder(new MediaStream(tracks), {mimeType: videoType(), videoBitsPerSecond: 8000000});
+    } catch (error) {
+      if (sound) page.audio.node.disconnect(sound);
+      say(`this browser cannot record a video here (${error.message})`);
+      return false;
+    }
+    // A browser without WebM records in its own format (MP4), named so.
+    const webm = !recorder.mimeType || recorder.mimeType.includes('webm');
     const small = smallCanvas.getContext('2d');
     video = {recorder, sound, smallCanvas, small, large, track: stream.getVideoTracks()[0], parts: [], frames: 0,
-             picture: small.createImageData(width, height), name: numbered('video', 'webm'), startedAt: performance.now()};
+             picture: small.createImageData(width, height), name: numbered('video', webm ? 'webm' : 'mp4'),
+             webm, startedAt: performance.now()};
     const recording = video;
     recorder.ondataavailable = (event) => { if (event.data.size) recording.parts.push(event.data); };
     recorder.onstop = async () => {
       const seconds = (performance.now() - recording.startedAt) / 1000;
-      const blob = await withDuration(new Blob(recording.parts, {type: 'video/webm'}), seconds * 1000);
+      const recorded = new Blob(recording.parts, {type: recording.recorder.mimeType || 'video/webm'});
+      const blob = recording.webm ? await withDuration(recorded, seconds * 1000) : recorded;
       download(blob, recording.name);
       say(`video downloaded as ${recording.name} (${seconds.toFixed(1)} s, ${recording.frames} frames)`);
       page.recordingChanged(false);
