@@ -1,8 +1,9 @@
 // Loads the browser build's page in headless Chromium from a server on the loopback address,
 // clicks to start, watches the show for about ten seconds, steers the pointer, ends it with
 // Escape, and checks what a viewer would see. Prints a line per check, the figures measured,
-// and last "N passed, N failed". With the run folder that the site packs, it also adds a disc
-// of its own there and plays it (site_checks.js).
+// and last "N passed, N failed". Before, it checks what a first visit downloads and how the
+// server answers (site_checks.js); after, it records in the page (recording_checks.js) and,
+// given the run folder that the site packs, adds a disc of its own there and plays it.
 // Usage: node page_test.js SITE_FOLDER SCREENSHOT.png [RUN_FOLDER]
 'use strict';
 const {spawn} = require('child_process');
@@ -114,7 +115,7 @@ async function litScreenshot(page, path) {
 }
 
 async function watchTheShow(browser, base) {
-  const {page, readyMs, said} = await open(browser, base, '');
+  const {page, readyMs} = await open(browser, base, '');
   const loaded = await stats(page);
   console.log(`figure: page ready ${readyMs} ms after navigation (program loaded ${loaded.loadMs.toFixed(0)} ms after the page script)`);
   await page.click('#start');
