@@ -65,6 +65,9 @@ struct Polygon {
     int first = 0;
     int count = 0;
     Material material;
+    // Not flat: its vertices leave its plane by more than a thousandth of its size, so that
+    // the triangles it is drawn as may face different ways (set with the normals).
+    bool bent = false;
 };
 
 struct ShapeData {
