@@ -11,6 +11,8 @@
 #include "kit3d/kit_state.h"
 #include "kit3d/rwx_reader.h"
 #include "kit3d/textures.h"
+#include "platform/rtl.h"
+#include "settings/settings.h"
 
 namespace machine::kit3d {
 
@@ -195,6 +197,7 @@ Shape read_shape(const char* name) {
         script_being_read.clear();
     }
     if (!shape) report_refusal(name, reason);
+    else kit().shapes.get(shape)->file = name;
     return Shape(shape);
 }
 
@@ -324,6 +327,13 @@ void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers,
                                float(from_fixed(positions[i][2]))};
     }
     recompute_normals_and_bounds(s);
+}
+
+void explain_shape_kept(Shape shape, const char* reason) {
+    const ShapeData* s = kit().shapes.get(int32_t(shape));
+    if (!s || !reason || !machine::debug_enabled("kit3d")) return;
+    if (s->file.empty()) print_error("kit3d: shape %d: %s\n", int(shape), reason);
+    else print_error("kit3d: \"%s\": %s\n", s->file.c_str(), reason);
 }
 
 void update_reflection_coordinates(Shape shape) {
