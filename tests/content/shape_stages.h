@@ -46,6 +46,12 @@ inline const Stage rings_approach{"shape approach (phases 14, 15)", 8.0, arrival
 inline const Stage texture_window{"animated texture (phase 17)", 14.0, arrival_z(), {60, 15, 200, 170}};
 inline const Stage over_background{"shape over background (phases 19 to 25)", 9.0, 0.0, {50, 10, 220, 180}};
 
+// A shape file and the stage its scene shows it on.
+struct ShapeOnStage {
+    const char* file;
+    const Stage* stage;
+};
+
 // Turns spread evenly over every orientation (uniform random rotations, from a fixed seed).
 class Turns {
 public:

@@ -143,11 +143,6 @@ protected:
     }
 };
 
-struct ShapeOnStage {
-    const char* file;
-    const Stage* stage;
-};
-
 TEST_F(ShapesCover, EveryShapeTurnedEveryWay) {
     const ShapeOnStage shapes[] = {
         {"5rings.rwx", &rings_approach},    {"s8b.rwx", &over_background},      {"s8c.rwx", &over_background},

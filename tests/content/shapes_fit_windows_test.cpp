@@ -55,18 +55,13 @@ protected:
 
 constexpr int turns_per_shape = 480;
 
-struct RigidShape {
-    const char* file;
-    const Stage* stage;
-};
-
 TEST_F(ShapesFitWindows, EachRigidShapeTurnedEveryWay) {
-    const RigidShape shapes[] = {
+    const ShapeOnStage shapes[] = {
         {"facet6.rwx", &texture_window},    {"hexlog1.rwx", &over_background},  {"hexlog2.rwx", &over_background},
         {"hexlog3.rwx", &over_background},  {"spikball.rwx", &over_background}, {"ravspik1.rwx", &over_background},
         {"ravspik2.rwx", &over_background},
     };
-    for (const RigidShape& s : shapes) {
+    for (const ShapeOnStage& s : shapes) {
         SCOPED_TRACE(std::string(s.file) + " in " + s.stage->scene);
         set_up_camera(*s.stage);
         Shape shape = place(s.file, *s.stage);

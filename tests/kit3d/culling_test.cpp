@@ -2,7 +2,6 @@
 // plane by more than a thousandth of its size, as read or once its vertices move) triangle by
 // triangle, so that a triangle facing the camera is drawn while the polygon faces away.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "kit3d_fixture.h"
@@ -56,11 +55,7 @@ TEST_F(CullingTest, APolygonIsBentWhenACornerLeavesItsPlaneByAThousandthOfItsSiz
 // far back and down, facing away and larger, so that the quad as a whole faces away.
 TEST_F(CullingTest, ABentPolygonFacingAwayStillDrawsItsTriangleThatFacesTheCamera) {
     open_3d_kit("DOS");
-    Camera camera = create_camera(320, 200);
-    set_camera_near_clip(camera, fx(0.1));
-    set_camera_viewport(camera, 0, 0, 320, 200);
-    set_camera_view_window(camera, fx(0.2), fx(0.15));
-    set_camera_background_colour(camera, 0, 0, 0);
+    Camera camera = show_like_camera();
     move_camera(camera, 0, 0, fx(-8.0));
     struct Case {
         const char* what;
@@ -78,11 +73,7 @@ TEST_F(CullingTest, ABentPolygonFacingAwayStillDrawsItsTriangleThatFacesTheCamer
         ASSERT_NE(shape, Shape::none);
         Scene scene = create_scene();
         add_shape_to_scene(scene, shape);
-        uint8_t* picture = get_camera_picture(camera);
-        std::memset(picture, 0, 200 * camera_picture_pitch);
-        begin_camera_update(camera);
-        render_scene(scene);
-        end_camera_update(camera);
+        const uint8_t* picture = render_over_black(camera, scene);
         // x = 160 + 100 x / d, y = 100 - 666.7 y / d at distance d: the near triangle spans
         // (60, 100), (160, 125) and (260, 100); (160, 160) lies on the other one alone.
         EXPECT_EQ(picture[110 * camera_picture_pitch + 160] != 0, c.near_triangle_drawn);
