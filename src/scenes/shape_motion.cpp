@@ -2,7 +2,6 @@
 // the mouse steering of the shapes and the rings, all through the 3D kit.
 #include "scenes/shape_motion.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
