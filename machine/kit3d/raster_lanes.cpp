@@ -97,7 +97,7 @@ inline VI ceiling_quotient(VI numerator, VI denominator, V reciprocal) {
 // of the row's pixel centres with the left edges (the latest of them) and its end that with
 // the right edges (the earliest). An edge's crossing term at a row's centres is
 // B = dx * (16 row + 8 - y) - dy * (8 - x), the column of the crossing B / (16 dy).
-HWY_INLINE void rows_of(const LaneSides& t, CoveredRows* out) {
+void rows_covered(const LaneSides& t, CoveredRows* out) {
     // Each edge once for all its rows: a left edge (dy < 0) holds the columns from
     // ceil(-B / (-16 dy)) on, a right one (dy > 0) those before ceil(B / (16 dy)), and a
     // horizontal one bounds neither; the numerator's sign taken with its terms, and no branch
@@ -131,7 +131,6 @@ HWY_INLINE void rows_of(const LaneSides& t, CoveredRows* out) {
     }
     out->held = held;
 }
-void rows_covered(const LaneSides& t, CoveredRows* out) { rows_of(t, out); }
 
 // std::max and std::min of floats as the one-at-a-time code has them, NaNs and all.
 inline V max_of(V a, V b) { return hn::IfThenElse(a < b, b, a); }
@@ -310,7 +309,7 @@ void turned_side_by_side(const float* triangles, int stride, int count, BatchFie
     }
 }
 
-// The rows that hold pixels of a group's drawn triangles of few rows (`few`), as rows_of gives
+// The rows that hold pixels of a group's drawn triangles of few rows (`few`), as rows_covered gives
 // them one triangle at a time, here worked out row by row for all of them at once: lane k is
 // row r of triangle first + k. Their rows and columns are the trimmed ones the walk takes.
 void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last, VI column_first,
