@@ -543,13 +543,12 @@ template <bool from_lanes>
     walk_with_texels<true>(walk, surface, straight, light_steps_stay_inside(s));
 }
 
-}  // namespace
-
-namespace {
+// The targets of this processor that have lanes, asked for once.
 const std::vector<const lanes::LaneFunctions*>& targets_here() {
     static const std::vector<const lanes::LaneFunctions*> targets = lanes::lane_targets();
     return targets;
 }
+
 }  // namespace
 
 std::vector<std::string> raster_lane_targets() {
