@@ -7,6 +7,7 @@
 #include <xxhash.h>
 
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
 #include "settings/settings.h"
 
 #ifndef MODE13_BUILD_ID
@@ -179,9 +181,10 @@ bool decode(const std::string& text, std::string* reason) {
 
 bool start_journal(const std::string& path, std::string* error) {
     stop_journal();
-    journal_file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    journal_file = open_output_stream(path, OutputCreation::replace, &why);
     if (!journal_file) {
-        *error = "mode13: MODE13_JOURNAL=" + path + " cannot be written";
+        *error = "mode13: MODE13_JOURNAL=" + path + " cannot be written (" + why + ")";
         return false;
     }
     streams = {};
@@ -212,10 +215,11 @@ bool stop_journal() {
     mode = Mode::off;
     if (was != Mode::writing) return true;
     std::string text = encode();
+    errno = 0;
     bool written = std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
     if (std::fclose(journal_file) != 0) written = false;
     journal_file = nullptr;
-    if (!written) report_lost_output("mode13: cannot write the journal " + journal_path);
+    if (!written) report_lost_output("mode13: cannot write the journal " + journal_path + " (" + write_failure(errno) + ")");
     return written;
 }
 
