@@ -1,5 +1,5 @@
 // The journal's file: a text header (format, program version, the settings that shape what
-// the show sees), then each stream of readings as runs of values that step evenly (a run of
+// the show sees, how the run ended: by the show, or cut short by the machine), then each stream of readings as runs of values that step evenly (a run of
 // equal readings steps by 0), each run a step and a count in variable-length numbers, and
 // last a checksum of everything before it, so that a damaged file is refused.
 #include "dos/journal.h"
@@ -17,6 +17,8 @@
 
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
+#include "dos/run_signals.h"
+#include "platform/rtl.h"
 #include "settings/settings.h"
 
 #ifndef MODE13_BUILD_ID
@@ -27,7 +29,11 @@ namespace machine {
 
 namespace {
 
-constexpr const char* format_line = "mode13 journal 1";
+constexpr const char* format_line = "mode13 journal 2";
+// How the run ended: the show ended it (its end, or Escape), or the machine cut it short (a
+// signal, lost output); a replay of a run cut short ends where its readings do.
+constexpr const char* ended_by_show = "ended by the show";
+constexpr const char* cut_short_line = "cut short by the machine";
 constexpr size_t stream_count = static_cast<size_t>(JournalStream::count);
 
 struct Run {
@@ -66,6 +72,7 @@ std::string journal_path;
 std::FILE* journal_file = nullptr;  // open while writing
 std::array<Stream, stream_count> streams;
 std::thread::id machine_thread;
+bool cut_short = false;  // the run being written, or the one replayed
 
 // What a replay must share with its live run for the show to see the same things.
 std::string settings_line() {
@@ -77,7 +84,8 @@ std::string settings_line() {
 }
 
 std::string header() {
-    return std::string(format_line) + "\nprogram " + MODE13_BUILD_ID + "\n" + settings_line() + "\n";
+    return std::string(format_line) + "\nprogram " + MODE13_BUILD_ID + "\n" + settings_line() + "\n" +
+           (cut_short ? cut_short_line : ended_by_show) + "\n";
 }
 
 void put_number(std::string* out, uint64_t v) {
@@ -141,10 +149,11 @@ bool decode(const std::string& text, std::string* reason) {
     }
     std::string body = text.substr(0, text.size() - checksum_size);
     std::istringstream lines(body);
-    std::string format, program, settings_text;
+    std::string format, program, settings_text, ending;
     std::getline(lines, format);
     std::getline(lines, program);
     std::getline(lines, settings_text);
+    std::getline(lines, ending);
     if (program != std::string("program ") + MODE13_BUILD_ID) {
         *reason = "was written by another version of mode13 (" + program + ", this is " + MODE13_BUILD_ID + ")";
         return false;
@@ -153,6 +162,11 @@ bool decode(const std::string& text, std::string* reason) {
         *reason = "was written with other settings (" + settings_text + "; now " + settings_line() + ")";
         return false;
     }
+    if (ending != ended_by_show && ending != cut_short_line) {
+        *reason = "is damaged (no ending of its run)";
+        return false;
+    }
+    cut_short = ending == cut_short_line;
     size_t at = static_cast<size_t>(lines.tellg());
     for (Stream& s : streams) {
         uint64_t run_count = 0;
@@ -190,6 +204,7 @@ bool start_journal(const std::string& path, std::string* error) {
     streams = {};
     journal_path = path;
     machine_thread = std::this_thread::get_id();
+    cut_short = false;
     mode = Mode::writing;
     return true;
 }
@@ -226,7 +241,10 @@ bool stop_journal() {
 bool journaling() { return mode == Mode::writing; }
 bool replaying() { return mode == Mode::replaying; }
 
+void note_run_cut_short() { cut_short = true; }
+
 uint64_t journal_value(JournalStream stream, uint64_t live_value) {
+    run_signals::act_on_caught_signal();
     if (mode == Mode::off || std::this_thread::get_id() != machine_thread) return live_value;
     Stream& s = streams[static_cast<size_t>(stream)];
     if (mode == Mode::writing) {
@@ -234,7 +252,13 @@ uint64_t journal_value(JournalStream stream, uint64_t live_value) {
         return live_value;
     }
     uint64_t value;
-    if (!s.take(&value))
+    bool taken = s.take(&value);
+    if (!taken && cut_short) {
+        mode = Mode::off;
+        std::fprintf(stderr, "mode13: MODE13_REPLAY=%s ends here, where its run was cut short\n", journal_path.c_str());
+        exit_program(0);
+    }
+    if (!taken)
         end_run(64, "mode13: MODE13_REPLAY=" + journal_path +
                         " ends before the run does (it is not a journal of this show with these settings)");
     return value;

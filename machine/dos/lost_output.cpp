@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dos/host_hooks.h"
+#include "dos/journal.h"
 
 namespace machine {
 
@@ -24,6 +25,7 @@ void reset_lost_output() { lost = false; }
 void end_run(int code, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
+    note_run_cut_short();
     // Closing the other outputs may find more lost output; the code stays the one given.
     host_hooks::shut_down();
     std::fflush(stdout);

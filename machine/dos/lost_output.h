@@ -15,7 +15,8 @@ bool output_was_lost();
 // A new run starts with nothing lost.
 void reset_lost_output();
 
-// Says the message, has the host close the machine's outputs and ends the process with the code.
+// Says the message, has the host close the machine's outputs and ends the process with the
+// code: the run ends before the show does (a journal being written says so).
 [[noreturn]] void end_run(int code, const std::string& message);
 // A recording that cannot go on: nothing is gained by running the show to its end.
 [[noreturn]] void end_for_lost_output(const std::string& message);

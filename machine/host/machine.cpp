@@ -14,6 +14,7 @@
 #include "dos/journal.h"
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
+#include "dos/run_signals.h"
 #include "host/audio.h"
 #include "host/capture.h"
 #include "host/contact_sheet.h"
@@ -120,6 +121,7 @@ bool start_machine(std::string* error) {
 bool start_machine(std::string* error, int* exit_code) {
     stop_machine();
     host::plug_in();
+    run_signals::catch_signals();
     int& code = *exit_code;
     code = exit_usage;
     reset_lost_output();

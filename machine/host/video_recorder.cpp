@@ -138,7 +138,9 @@ bool VideoRecorder::finish(uint64_t until_us, std::string* error) {
 void VideoRecorder::show_progress(bool last) {
     auto now = std::chrono::steady_clock::now();
     // After the show's shutdown its phase reads 0: the closing line names the last one shown.
-    int phase = last && rtl::show_phase() == 0 ? progress_phase : rtl::show_phase();
+    // A run cut short in a phase closes with that phase, not with the show's end.
+    bool show_ended = last && rtl::show_phase() == 0;
+    int phase = show_ended ? progress_phase : rtl::show_phase();
     bool terminal = ::isatty(2) != 0;
     bool due = terminal ? now - last_progress >= progress_interval : phase != progress_phase;
     if (!due && !last) return;
@@ -146,7 +148,7 @@ void VideoRecorder::show_progress(bool last) {
     progress_phase = phase;
     double seconds = std::chrono::duration<double>(now - started).count();
     double shown = static_cast<double>(next_refresh) / display::refresh_rate();
-    int percent = last ? 100 : std::max(0, phase - 1) * 100 / show_phases;
+    int percent = show_ended ? 100 : std::max(0, phase - 1) * 100 / show_phases;
     std::fprintf(stderr, "%smode13: recording %s: phase %2d, show time %d:%02d, %3d%%, %4.0f fps%s",
                  terminal ? "\r" : "", options.path.c_str(), phase, static_cast<int>(shown) / 60,
                  static_cast<int>(shown) % 60, percent, seconds > 0 ? pictures_written / seconds : 0.0,
