@@ -91,16 +91,28 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
                           std::string* reason) {
     // A write to a pipe whose reader has gone must fail with EPIPE, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
-    int child_ends[3] = {-1, -1, ::fcntl(output, F_DUPFD_CLOEXEC, first_own_fd)};
+    // The two inputs, the output, and ffmpeg's standard error.
+    int child_ends[4] = {-1, -1, ::fcntl(output, F_DUPFD_CLOEXEC, first_own_fd), -1};
     // Told by the child when it cannot run the program; closed unwritten when it can.
     int exec_failure[2] = {-1, -1};
     auto close_all = [&] {
-        for (int* fds : {child_ends, child_ends + 1, child_ends + 2, exec_failure, exec_failure + 1}) {
+        for (int* fds : {child_ends, child_ends + 1, child_ends + 2, child_ends + 3, exec_failure, exec_failure + 1}) {
             if (*fds >= 0) ::close(*fds);
             *fds = -1;
         }
     };
     bool made = child_ends[2] >= 0 && ::pipe2(exec_failure, O_CLOEXEC) == 0;
+    int said[2];
+    if (made && ::pipe2(said, O_CLOEXEC) == 0) {
+        child_ends[3] = ::fcntl(said[1], F_DUPFD_CLOEXEC, first_own_fd);
+        messages = ::fcntl(said[0], F_DUPFD_CLOEXEC, first_own_fd);
+        ::close(said[0]);
+        ::close(said[1]);
+        ::fcntl(messages, F_SETFL, O_NONBLOCK);
+    } else {
+        made = false;
+    }
+    said_something = false;
     for (int i = 0; made && i < 2; ++i) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -119,6 +131,8 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
         *reason = std::strerror(errno);
         close_all();
         close_inputs();
+        if (messages >= 0) ::close(messages);
+        messages = -1;
         return false;
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -137,6 +151,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
         ::dup2(child_ends[0], 3);
         ::dup2(child_ends[1], 4);
         ::dup2(child_ends[2], 5);
+        ::dup2(child_ends[3], 2);
         ::execve(program.c_str(), argv.data(), environ);
         int error = errno;
         (void)!::write(exec_failure[1], &error, sizeof error);
@@ -161,6 +176,8 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
         }
         child = -1;
         close_inputs();
+        ::close(messages);
+        messages = -1;
         *reason = std::strerror(exec_error != 0 ? exec_error : fork_error);
         return false;
     }
@@ -176,7 +193,9 @@ bool FfmpegProcess::write(int input, const void* bytes, size_t size) {
 }
 
 bool FfmpegProcess::pump(int wait_for, size_t limit) {
+    auto last_taken = std::chrono::steady_clock::now();
     for (;;) {
+        pass_on_messages();
         bool progress = false;
         for (Input& in : inputs) {
             while (in.fd >= 0 && in.sent < in.queued.size()) {
@@ -200,24 +219,53 @@ bool FfmpegProcess::pump(int wait_for, size_t limit) {
             }
         }
         if (wait_for < 0 || inputs[wait_for].queued.size() - inputs[wait_for].sent <= limit) return true;
-        if (progress) continue;
-        pollfd waits[2];
-        int count = 0;
-        for (Input& in : inputs)
-            if (in.fd >= 0 && in.sent < in.queued.size()) waits[count++] = {in.fd, POLLOUT, 0};
-        int ready = ::poll(waits, static_cast<nfds_t>(count),
-                           static_cast<int>(std::chrono::milliseconds(stalled_after).count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            stalled = ready == 0;
+        auto now = std::chrono::steady_clock::now();
+        if (progress) {
+            last_taken = now;
+            continue;
+        }
+        auto left = stalled_after - (now - last_taken);
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            stalled = true;
             failed = true;
             return false;
         }
-        for (int i = 0; i < count; ++i)
+        // Woken by room in an input, or by something ffmpeg says (which is no progress).
+        pollfd waits[3];
+        int count = 0;
+        for (Input& in : inputs)
+            if (in.fd >= 0 && in.sent < in.queued.size()) waits[count++] = {in.fd, POLLOUT, 0};
+        int inputs_waited = count;
+        if (messages >= 0) waits[count++] = {messages, POLLIN, 0};
+        auto wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+        int ready = ::poll(waits, static_cast<nfds_t>(count), static_cast<int>(wait_ms));
+        if (ready < 0 && errno != EINTR) {
+            failed = true;
+            return false;
+        }
+        for (int i = 0; i < inputs_waited && ready > 0; ++i)
             if (waits[i].revents & (POLLERR | POLLHUP)) {
                 failed = true;
                 return false;
             }
+    }
+}
+
+void FfmpegProcess::pass_on_messages() {
+    if (messages < 0) return;
+    char text[4096];
+    for (;;) {
+        ssize_t got = ::read(messages, text, sizeof text);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return;  // nothing more for now
+        if (got == 0) {       // ffmpeg and all it started have gone
+            ::close(messages);
+            messages = -1;
+            return;
+        }
+        said_something = true;
+        std::fflush(stderr);
+        (void)!::write(2, text, static_cast<size_t>(got));
     }
 }
 
@@ -232,6 +280,7 @@ bool FfmpegProcess::wait_while_working(int* status) {
     long long used = processor_time(child);
     auto last_work = std::chrono::steady_clock::now();
     for (;;) {
+        pass_on_messages();
         pid_t ended = ::waitpid(child, status, WNOHANG);
         if (ended == child) return true;
         if (ended < 0 && errno != EINTR) return false;
@@ -281,6 +330,9 @@ bool FfmpegProcess::finish(std::string* reason) {
     bool ended_itself = !stalled && wait_while_working(&status);
     if (!ended_itself) end_child(&status);
     child = -1;
+    pass_on_messages();
+    if (messages >= 0) ::close(messages);
+    messages = -1;
     if (stalled) {
         *reason = "ffmpeg took nothing for 10 seconds and was ended, so the file is incomplete";
     } else if (!ended_itself) {
@@ -289,6 +341,8 @@ bool FfmpegProcess::finish(std::string* reason) {
         *reason = ending_of(status);
     } else if (!handed_over) {
         *reason = "ffmpeg ended before it took the whole video, so the file is incomplete";
+    } else if (said_something) {
+        *reason = "ffmpeg reported an error (above), so the file may be incomplete";
     } else {
         return true;
     }
@@ -301,6 +355,7 @@ FfmpegProcess::~FfmpegProcess() {
         int status;
         end_child(&status);
     }
+    if (messages >= 0) ::close(messages);
 }
 
 }  // namespace machine::host

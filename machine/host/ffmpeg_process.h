@@ -3,7 +3,10 @@
 // encoder, which reads whichever input it needs next, never waits for the program while the
 // program waits for it. An ffmpeg that stops (it takes nothing, or never finishes its file)
 // is ended, and it never outlives the program: it runs in a process group of its own, so that
-// a Ctrl+C meant for the program reaches the program alone, and dies with the program.
+// a Ctrl+C meant for the program reaches the program alone, and dies with the program. What
+// it says (it is told to say errors only) is passed on to standard error; an ffmpeg that
+// said anything has not made its file whole, whatever its exit code (it exits with 0 when
+// it cannot write the end of its file).
 #pragma once
 
 #include <sys/types.h>
@@ -51,6 +54,8 @@ private:
     // than `limit` bytes.
     bool pump(int wait_for, size_t limit);
     void close_inputs();
+    // Passes on what ffmpeg has said so far.
+    void pass_on_messages();
     // Waits for ffmpeg to end while it works (uses processor time); false when it stops.
     bool wait_while_working(int* status);
     // Ends ffmpeg's process group: TERM, then KILL after a grace period.
@@ -60,6 +65,8 @@ private:
     Input inputs[2];
     bool failed = false;
     bool stalled = false;  // took nothing for the stall period
+    int messages = -1;     // ffmpeg's standard error
+    bool said_something = false;
 };
 
 }  // namespace machine::host

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+import output_variants
+
 FRAME_STEP = "8"
 TIMEOUT_SECONDS = 300
 ANIMATION_FRAME = re.compile(r"^(2gurl|elbo)\d\d\.pcx$")
@@ -198,6 +200,7 @@ def variants(content):
         found["mode13.cue/%s" % damage] = ("mode13.cue", damage, ending, {})
     for setting, values in BAD_SETTINGS.items():
         found["setting/%s" % setting] = (None, None, BAD_SETTING, values)
+    found.update(output_variants.variants())
     return found
 
 
@@ -250,19 +253,27 @@ def setting_value(value, folder):
     return value
 
 
+def environment(folder):
+    """The run's environment: this one's, without settings or a display, and the sweep's own."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("MODE13_", "SDL_")) and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update({
+        "MODE13_VIDEO": "headless", "MODE13_CLOCK": "virtual", "MODE13_SOUND": "off",
+        "MODE13_FRAME_STEP": FRAME_STEP, "MODE13_DISC": os.path.join(folder, "mode13.cue"),
+        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+    })
+    return env
+
+
 def run_variant(binary, content, name, variant):
+    if isinstance(variant, output_variants.OutputVariant):
+        return output_variants.run(binary, content, name, variant, environment)
     file, damage, ending, settings = variant
     folder = tempfile.mkdtemp(prefix="mode13-sweep-")
     try:
         make_folder(content, folder, file, damage)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("MODE13_", "SDL_")) and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update({
-            "MODE13_VIDEO": "headless", "MODE13_CLOCK": "virtual", "MODE13_SOUND": "off",
-            "MODE13_FRAME_STEP": FRAME_STEP, "MODE13_DISC": os.path.join(folder, "mode13.cue"),
-            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-        })
+        env = environment(folder)
         for key, value in settings.items():
             env[key] = setting_value(value, folder)
         try:

@@ -173,7 +173,7 @@ TEST_F(Outputs, TwoOutputsOfOneFileOrAnOutputOverAnInputAreRefusedWith64BeforeTh
         EXPECT_NE(result.err.find("name the same file"), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
-    EXPECT_EQ(read_file(journal), journal_text) << "the journal replayed is as it was";
+    EXPECT_TRUE(read_file(journal) == journal_text) << "the journal replayed was written over";
     EXPECT_EQ(read_file(scratch / "kept.txt"), "kept");
 }
 

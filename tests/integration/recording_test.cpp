@@ -87,8 +87,10 @@ TEST_F(Recording, AnExactVideoDecodesToThePngRecordersFramesAndSoundByteForByte)
     if (!have("ffmpeg")) GTEST_SKIP() << "ffmpeg is needed to decode the video";
     constexpr size_t picture_bytes = 320 * 200 * 3;
     const std::string frames = (scratch / "frames").string() + "/";
-    const Settings from_phase_3 = {{"MODE13_START_PHASE", "3"}, {"MODE13_INPUT", escape_at(990)}};
-    Settings png = from_phase_3;
+    // Phase 5 begins at tick 1538; its colours, unlike those of the first phases, do not all
+    // come through a conversion to YUV and back unchanged.
+    const Settings from_phase_5 = {{"MODE13_START_PHASE", "5"}, {"MODE13_INPUT", escape_at(1690)}};
+    Settings png = from_phase_5;
     png.emplace_back("MODE13_RECORD", frames);
     ASSERT_EQ(run(png).exit_code, 0);
     std::string decoded = command_output("ffmpeg -v error -pattern_type glob -i '" + frames +
@@ -111,7 +113,7 @@ TEST_F(Recording, AnExactVideoDecodesToThePngRecordersFramesAndSoundByteForByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path video = scratch / c.name;
-        Settings settings = from_phase_3;
+        Settings settings = from_phase_5;
         settings.insert(settings.end(), {{"MODE13_RECORD", video.string()},
                                          {"MODE13_RECORD_QUALITY", "exact"},
                                          {"MODE13_RECORD_SCALE", c.scale}});
