@@ -373,7 +373,10 @@ TEST_F(Outputs, ACueChildThatNeverEndsIsKilledAtItsDeadlineAndTheSheetRefused) {
 // At a thousand refreshes a second a phase is thousands of frames; the sheet keeps a bounded
 // number of them, so that it costs little more memory than the run without it.
 TEST_F(Outputs, AContactSheetOfAThousandFramesASecondKeepsFewOfThem) {
-    Settings settings = {{"MODE13_REFRESH", "1000"}, {"MODE13_INPUT", escape_at(740)}};
+    // Under the address sanitizer, memory freed is held back for a while: not here.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string no_quarantine = std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0";
+    Settings settings = {{"MODE13_REFRESH", "1000"}, {"MODE13_INPUT", escape_at(740)}, {"ASAN_OPTIONS", no_quarantine}};
     ProgramResult without = run(settings);
     ASSERT_EQ(without.exit_code, 0) << without.err;
     settings.emplace_back("MODE13_CONTACT_SHEET", (scratch / "sheet.png").string());
