@@ -81,6 +81,8 @@ void toggle_capture_video() {
     std::string error;
     if (!recorder->start(VideoOptions{path, s.record_exact, s.record_scale, false}, output, clock::host_now_us(),
                          &error)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);  // made for the video, which never began
         std::fprintf(stderr, "%s\n", error.c_str());
         return;
     }
