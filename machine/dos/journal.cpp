@@ -1,7 +1,8 @@
 // The journal's file: a text header (format, program version, the settings that shape what
-// the show sees, how the run ended: by the show, or cut short by the machine), then each stream of readings as runs of values that step evenly (a run of
-// equal readings steps by 0), each run a step and a count in variable-length numbers, and
-// last a checksum of everything before it, so that a damaged file is refused.
+// the show sees, how the run ended: by the show, or cut short by the machine), then each
+// stream of readings as runs of values that step evenly (a run of equal readings steps by 0),
+// each run a step and a count in variable-length numbers, and last a checksum of everything
+// before it, so that a damaged file is refused.
 #include "dos/journal.h"
 
 #include <xxhash.h>
@@ -234,7 +235,8 @@ bool stop_journal() {
     bool written = std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
     if (std::fclose(journal_file) != 0) written = false;
     journal_file = nullptr;
-    if (!written) report_lost_output("mode13: cannot write the journal " + journal_path + " (" + write_failure(errno) + ")");
+    if (!written)
+        report_lost_output("mode13: cannot write the journal " + journal_path + " (" + write_failure(errno) + ")");
     return written;
 }
 

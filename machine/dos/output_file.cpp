@@ -69,8 +69,6 @@ std::FILE* open_output_stream(const std::string& path, OutputCreation creation, 
     return stream;
 }
 
-std::string write_failure(int error) {
-    return error == 0 ? "the disk may be full" : std::strerror(error);
-}
+std::string write_failure(int error) { return error == 0 ? "the disk may be full" : std::strerror(error); }
 
 }  // namespace machine

@@ -93,7 +93,8 @@ void toggle_capture_video() {
 void stop_capture_video() {
     if (!video) return;
     std::string path = video->path(), error;
-    if (video->finish(clock::host_now_us(), &error)) std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
+    if (video->finish(clock::host_now_us(), &error))
+        std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
     else report_lost_output(error);
     video.reset();
 }

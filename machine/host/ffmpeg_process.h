@@ -32,8 +32,7 @@ public:
     // Starts ffmpeg with these arguments (without the program name); its inputs "pipe:3"
     // and "pipe:4" are the two pipes, and `output`, a descriptor open for writing, is its
     // output_name. False, with the reason, when it cannot start.
-    bool start(const std::string& program, const std::vector<std::string>& arguments, int output,
-               std::string* reason);
+    bool start(const std::string& program, const std::vector<std::string>& arguments, int output, std::string* reason);
     // Queues bytes for input 0 (pictures) or 1 (sound). False once ffmpeg has gone or has
     // taken nothing for ten seconds.
     bool write(int input, const void* bytes, size_t size);

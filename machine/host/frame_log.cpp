@@ -22,7 +22,9 @@ std::string log_path;
 int hook_id = 0;
 int write_error = 0;  // errno of the first write that failed
 
-std::string lost_message() { return "mode13: cannot write the frame log " + log_path + " (" + write_failure(write_error) + ")"; }
+std::string lost_message() {
+    return "mode13: cannot write the frame log " + log_path + " (" + write_failure(write_error) + ")";
+}
 
 void log_frame(const PresentedFrame& frame) {
     errno = 0;

@@ -58,7 +58,8 @@ bool refuse(const Named& output, const Named& other, std::string* error) {
     *error = std::string("mode13: ") + output.setting + "=" + output.value + " and " + other.setting + "=" +
              other.value + " name the same file";
     if (output.png_folder || other.png_folder) *error += " (a recording into a folder writes its frames and sound.wav)";
-    *error += other.output ? ": each output needs a file of its own" : ", which the run reads: no output may write over it";
+    *error += other.output ? ": each output needs a file of its own"
+                           : ", which the run reads: no output may write over it";
     return false;
 }
 

@@ -50,8 +50,8 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
                            mp4 ? "alac" : "flac"});
     } else {
         // yuv420p plays anywhere, browsers included.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                           "-b:a", "192k"});
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a",
+                           "aac", "-b:a", "192k"});
     }
     if (mp4) a.insert(a.end(), {"-movflags", "+faststart"});
     // The file the machine opened, under a name that says nothing of its kind: said here.
@@ -63,7 +63,8 @@ bool VideoRecorder::start(const VideoOptions& o, int output, uint64_t from_us, s
     options = o;
     std::string program = find_ffmpeg();
     std::string reason = "ffmpeg is not on the PATH";
-    bool running = !program.empty() && ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), output, &reason);
+    bool running = !program.empty() &&
+                   ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), output, &reason);
     ::close(output);
     if (!running) {
         *error = "mode13: cannot record " + o.path + ": " + reason;

@@ -16,8 +16,7 @@ namespace {
 const char* const known_faults[] = {
     "no-pointer", "kit2d-open=",      "spline",      "camera",       "offscreen-records", "offscreen1",
     "offscreen2", "no-cd-extensions", "cd-version=", "dos-memory=",  "dos-alloc-fail=",   "heap-fail=",
-    "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",
-    "cue-child-stall",
+    "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",        "cue-child-stall",
 };
 
 }  // namespace

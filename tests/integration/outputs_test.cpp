@@ -120,7 +120,8 @@ TEST_F(Outputs, AFifoADeviceOrAFolderInAnOutputsPlaceIsRefusedWith74AtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + "=" + c.value.string());
-        ProgramResult result = run({{c.setting, c.value.string()}, {"MODE13_INPUT", escape_at(400)}}, {.deadline = 60s});
+        ProgramResult result = run({{c.setting, c.value.string()}, {"MODE13_INPUT", escape_at(400)}},
+                                   {.deadline = 60s});
         ASSERT_FALSE(result.hung);
         EXPECT_EQ(result.exit_code, 74) << result.err;
         EXPECT_NE(result.err.find(c.named.string()), std::string::npos) << result.err;
@@ -165,7 +166,8 @@ TEST_F(Outputs, TwoOutputsOfOneFileOrAnOutputOverAnInputAreRefusedWith64BeforeTh
         SCOPED_TRACE(c.name);
         Settings settings = c.settings;
         bool scripted = false;
-        for (const auto& [name, value] : settings) scripted = scripted || name == "MODE13_INPUT" || name == "MODE13_REPLAY";
+        for (const auto& [name, value] : settings)
+            scripted = scripted || name == "MODE13_INPUT" || name == "MODE13_REPLAY";
         if (!scripted) settings.emplace_back("MODE13_INPUT", script);
         ProgramResult result = run(settings);
         EXPECT_EQ(result.exit_code, 64) << result.err;
@@ -190,14 +192,13 @@ TEST_F(Outputs, AFileSizeLimitEndsTheRunWith74NamingTheFile) {
         {"MODE13_FRAME_LOG", scratch / "frames.log", 1000, "the frame log " + (scratch / "frames.log").string()},
         {"MODE13_RECORD", scratch / "frames/", 1000, (scratch / "frames").string() + "/"},
         {"MODE13_JOURNAL", scratch / "run.journal", 1000, "the journal " + (scratch / "run.journal").string()},
-        {"MODE13_CONTACT_SHEET", scratch / "sheet.png", 5000,
-         "the contact sheet " + (scratch / "sheet.png").string()},
+        {"MODE13_CONTACT_SHEET", scratch / "sheet.png", 5000, "the contact sheet " + (scratch / "sheet.png").string()},
         {"MODE13_RECORD", scratch / "video.mkv", 100000, "cannot record " + (scratch / "video.mkv").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + "=" + c.value.string());
-        ProgramResult result =
-            run({{c.setting, c.value.string()}, {"MODE13_INPUT", escape_at(600)}}, {.file_size = c.limit});
+        ProgramResult result = run({{c.setting, c.value.string()}, {"MODE13_INPUT", escape_at(600)}},
+                                   {.file_size = c.limit});
         EXPECT_EQ(result.signal, 0) << "ended by a signal";
         EXPECT_EQ(result.exit_code, 74) << result.err;
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
@@ -216,11 +217,14 @@ TEST_F(Outputs, SigintOrSigtermClosesEveryOutputWholeAndExits130Or143) {
     };
     const fs::path frames = scratch / "frames/", journal = scratch / "run.journal";
     const Case cases[] = {
-        {"frames, sound and journal", SIGINT,
+        {"frames, sound and journal",
+         SIGINT,
          {{"MODE13_RECORD", frames.string()}, {"MODE13_JOURNAL", journal.string()}}},
         {"video", SIGTERM, {{"MODE13_RECORD", (scratch / "show.mp4").string()}, {"MODE13_RECORD_SCALE", "1"}}},
-        {"exact video", SIGINT,
-         {{"MODE13_RECORD", (scratch / "show.mkv").string()}, {"MODE13_RECORD_QUALITY", "exact"},
+        {"exact video",
+         SIGINT,
+         {{"MODE13_RECORD", (scratch / "show.mkv").string()},
+          {"MODE13_RECORD_QUALITY", "exact"},
           {"MODE13_RECORD_SCALE", "1"}}},
     };
     for (const Case& c : cases) {
@@ -244,8 +248,9 @@ TEST_F(Outputs, SigintOrSigtermClosesEveryOutputWholeAndExits130Or143) {
             if (name != "MODE13_RECORD") continue;
             if (value.back() == '/') {
                 EXPECT_TRUE(wave_header_is_true(frames / "sound.wav"));
-                EXPECT_TRUE(fs::exists(frames / ("frame-" + std::string(6 - std::to_string(live.back().number).size(), '0') +
-                                                 std::to_string(live.back().number) + ".png")));
+                EXPECT_TRUE(
+                    fs::exists(frames / ("frame-" + std::string(6 - std::to_string(live.back().number).size(), '0') +
+                                         std::to_string(live.back().number) + ".png")));
             } else {
                 // One picture a refresh: the last frame logged came at about its time.
                 EXPECT_GT(decoded_pictures(value), static_cast<int>(live.back().ticks * 0.65));
@@ -263,8 +268,10 @@ TEST_F(Outputs, SigintOrSigtermClosesEveryOutputWholeAndExits130Or143) {
 TEST_F(Outputs, AKilledFfmpegEndsTheRunWith74SayingTheFileIsIncomplete) {
     fs::path video = scratch / "show.mp4", log = scratch / "frames.log";
     RunningProgram program(MODE13_BINARY, {}, run_dir(),
-                           {{"MODE13_RECORD", video.string()}, {"MODE13_RECORD_SCALE", "1"},
-                            {"MODE13_FRAME_LOG", log.string()}, {"MODE13_DISC", disc}});
+                           {{"MODE13_RECORD", video.string()},
+                            {"MODE13_RECORD_SCALE", "1"},
+                            {"MODE13_FRAME_LOG", log.string()},
+                            {"MODE13_DISC", disc}});
     ASSERT_TRUE(eventually([&] { return size_of(log) > 8000 && !children_of(program.pid()).empty(); }, 120s));
     for (pid_t child : children_of(program.pid())) ::kill(child, SIGKILL);
     ProgramResult result = program.wait();
@@ -294,8 +301,10 @@ TEST_F(Outputs, AnFfmpegThatStallsOrStopsIsEndedAndTheRunEndsWith74) {
         SCOPED_TRACE(c.name);
         fs::path folder = fake_ffmpeg(c.name, c.body);
         fs::path video = scratch / (std::string(c.name) + ".mp4");
-        ProgramResult result = run({{"MODE13_RECORD", video.string()}, {"MODE13_RECORD_SCALE", "1"},
-                                    {"MODE13_INPUT", escape_at(100)}, {"PATH", path_with(folder)}},
+        ProgramResult result = run({{"MODE13_RECORD", video.string()},
+                                    {"MODE13_RECORD_SCALE", "1"},
+                                    {"MODE13_INPUT", escape_at(100)},
+                                    {"PATH", path_with(folder)}},
                                    {.deadline = 90s});
         ASSERT_FALSE(result.hung);
         EXPECT_EQ(result.exit_code, 74) << result.err;
@@ -313,8 +322,10 @@ TEST_F(Outputs, AnFfmpegThatStallsOrStopsIsEndedAndTheRunEndsWith74) {
 TEST_F(Outputs, AnFfmpegNeverOutlivesTheProgram) {
     fs::path folder = fake_ffmpeg("lingers", "echo $$ > \"$0.pid\"\ntrap '' TERM\nexec sleep 600\n");
     RunningProgram program(MODE13_BINARY, {}, run_dir(),
-                           {{"MODE13_RECORD", (scratch / "show.mp4").string()}, {"MODE13_RECORD_SCALE", "1"},
-                            {"PATH", path_with(folder)}, {"MODE13_DISC", disc}});
+                           {{"MODE13_RECORD", (scratch / "show.mp4").string()},
+                            {"MODE13_RECORD_SCALE", "1"},
+                            {"PATH", path_with(folder)},
+                            {"MODE13_DISC", disc}});
     pid_t fake = 0;
     ASSERT_TRUE(eventually(
         [&] {
@@ -347,8 +358,10 @@ TEST_F(Outputs, OnlyARegularExecutableFileOnThePathIsTakenForFfmpeg) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path video = scratch / "show.mkv";
-        ProgramResult result = run({{"MODE13_RECORD", video.string()}, {"MODE13_RECORD_SCALE", "1"},
-                                    {"MODE13_INPUT", escape_at(100)}, {"PATH", c.path}});
+        ProgramResult result = run({{"MODE13_RECORD", video.string()},
+                                    {"MODE13_RECORD_SCALE", "1"},
+                                    {"MODE13_INPUT", escape_at(100)},
+                                    {"PATH", c.path}});
         EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
         if (c.exit_code == 0) EXPECT_GT(decoded_pictures(video), 50) << "a second of pictures";
         else EXPECT_NE(result.err.find("needs ffmpeg, which is not installed"), std::string::npos) << result.err;

@@ -55,8 +55,7 @@ ProgramResult run_binary(const char* binary, const std::vector<std::string>& arg
 }
 
 RunningProgram::RunningProgram(const char* binary, const std::vector<std::string>& arguments,
-                               const std::filesystem::path& folder, const Settings& settings,
-                               const RunLimits& limits) {
+                               const std::filesystem::path& folder, const Settings& settings, const RunLimits& limits) {
     std::map<std::string, std::string> chosen = {
         {"MODE13_VIDEO", "headless"}, {"MODE13_CLOCK", "virtual"}, {"MODE13_SOUND", "off"}};
     for (const auto& [name, value] : settings) chosen[name] = value;

@@ -25,7 +25,7 @@ struct ProgramResult {
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 struct RunLimits {
-    long file_size = -1;  // the largest file the program may write (RLIMIT_FSIZE), in bytes; -1 none
+    long file_size = -1;                 // the largest file the program may write (RLIMIT_FSIZE), in bytes; -1 none
     std::chrono::seconds deadline{280};  // a run still going then has hung
 };
 
@@ -49,8 +49,7 @@ private:
 // Runs the program in `folder` with the machine headless, the virtual clock, no sound, and
 // these MODE13_... settings added. Other MODE13_ settings of the test's own environment and
 // any display are left out, so that the run depends on nothing else.
-ProgramResult run_program(const std::filesystem::path& folder, const Settings& settings,
-                          const RunLimits& limits = {});
+ProgramResult run_program(const std::filesystem::path& folder, const Settings& settings, const RunLimits& limits = {});
 // The same for another of the project's programs, with these arguments.
 ProgramResult run_binary(const char* binary, const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder, const Settings& settings, const RunLimits& limits = {});

@@ -114,9 +114,9 @@ TEST_F(Recording, AnExactVideoDecodesToThePngRecordersFramesAndSoundByteForByte)
         SCOPED_TRACE(c.name);
         fs::path video = scratch / c.name;
         Settings settings = from_phase_5;
-        settings.insert(settings.end(), {{"MODE13_RECORD", video.string()},
-                                         {"MODE13_RECORD_QUALITY", "exact"},
-                                         {"MODE13_RECORD_SCALE", c.scale}});
+        settings.insert(
+            settings.end(),
+            {{"MODE13_RECORD", video.string()}, {"MODE13_RECORD_QUALITY", "exact"}, {"MODE13_RECORD_SCALE", c.scale}});
         ASSERT_EQ(run(settings).exit_code, 0);
         std::string pictures = command_output("ffmpeg -v error -i " + video.string() + " -frames:v " +
                                               std::to_string(c.pictures) + " -f rawvideo -pix_fmt rgb24 -");
