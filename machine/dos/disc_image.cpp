@@ -19,11 +19,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#if !defined(__EMSCRIPTEN__)
+#include <sys/prctl.h>
+#endif
 
 extern "C" {
 #include <libcue.h>
@@ -279,7 +282,9 @@ Trial cue_library_trial(const std::string& text) {
     pid_t child = ::fork();
     if (child < 0) return Trial::accepted;
     if (child == 0) {
+#if !defined(__EMSCRIPTEN__)  // a page starts no child process (its fork fails) and has no prctl
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
         if (::getppid() != parent) ::_exit(1);
         int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 2);

@@ -6,6 +6,7 @@
 
 #include "dos/host_hooks.h"
 #include "dos/journal.h"
+#include "dos/run_signals.h"
 
 namespace machine {
 
@@ -25,6 +26,7 @@ void reset_lost_output() { lost = false; }
 void end_run(int code, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
+    run_signals::note_run_ending();
     note_run_cut_short();
     // Closing the other outputs may find more lost output; the code stays the one given.
     host_hooks::shut_down();

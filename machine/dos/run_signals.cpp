@@ -29,6 +29,7 @@ void on_signal(int signal) {
 
 void catch_signals() {
     machine_thread = std::this_thread::get_id();
+    acting = false;
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
@@ -38,6 +39,8 @@ void catch_signals() {
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void note_run_ending() { acting = true; }
 
 void act_on_caught_signal() {
     if (caught == 0 || acting || std::this_thread::get_id() != machine_thread) return;

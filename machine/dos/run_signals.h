@@ -10,7 +10,11 @@ namespace machine::run_signals {
 
 // From now on, on this thread (the machine's).
 void catch_signals();
-// On the machine's thread, once SIGINT or SIGTERM has come: ends the run. Elsewhere nothing.
+// On the machine's thread, once SIGINT or SIGTERM has come: ends the run. Elsewhere, or once
+// the run is ending anyway, nothing.
 void act_on_caught_signal();
+// The run is ending (the outputs are being closed): a signal now changes nothing, a second
+// one ends the program at once.
+void note_run_ending();
 
 }  // namespace machine::run_signals
