@@ -13,6 +13,7 @@
 #include "dos/output_file.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 #include "host/video_recorder.h"
 
@@ -30,7 +31,7 @@ int create_next_free(const char* stem, const char* extension, std::string* path)
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (!std::filesystem::is_directory(folder, failed)) {
-        report_lost_output("mode13: cannot make the capture folder " + folder);
+        report_lost_output("mode13: cannot make the capture folder " + shown_path(folder));
         return -1;
     }
     for (int n = 1; n < 100000; ++n) {
@@ -43,11 +44,11 @@ int create_next_free(const char* stem, const char* extension, std::string* path)
             return fd;
         }
         if (errno != EEXIST) {
-            report_lost_output("mode13: cannot write " + folder + name + " (" + why + ")");
+            report_lost_output("mode13: cannot write " + shown_path(folder + name) + " (" + why + ")");
             return -1;
         }
     }
-    report_lost_output("mode13: the capture folder " + folder + " is full of captures");
+    report_lost_output("mode13: the capture folder " + shown_path(folder) + " is full of captures");
     return -1;
 }
 
@@ -60,11 +61,11 @@ void capture_still() {
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
-        report_lost_output("mode13: cannot write the still " + path);
+        report_lost_output("mode13: cannot write the still " + shown_path(path));
     } else if (write_indexed_png(file, last_presented_pixels(), last_presented_dac(), &why)) {
-        std::fprintf(stderr, "mode13: still written to %s\n", path.c_str());
+        std::fprintf(stderr, "mode13: still written to %s\n", shown_path(path).c_str());
     } else {
-        report_lost_output("mode13: cannot write the still " + path + " (" + why + ")");
+        report_lost_output("mode13: cannot write the still " + shown_path(path) + " (" + why + ")");
     }
 }
 
@@ -86,7 +87,7 @@ void toggle_capture_video() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return;
     }
-    std::fprintf(stderr, "mode13: recording a video to %s (Ctrl+F7 stops it)\n", path.c_str());
+    std::fprintf(stderr, "mode13: recording a video to %s (Ctrl+F7 stops it)\n", shown_path(path).c_str());
     video = std::move(recorder);
 }
 
@@ -94,7 +95,7 @@ void stop_capture_video() {
     if (!video) return;
     std::string path = video->path(), error;
     if (video->finish(clock::host_now_us(), &error))
-        std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
+        std::fprintf(stderr, "mode13: video written to %s\n", shown_path(path).c_str());
     else report_lost_output(error);
     video.reset();
 }

@@ -17,6 +17,7 @@
 #include "host/picture_conversion.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 
 namespace machine::host {
@@ -158,7 +159,7 @@ bool start_contact_sheet(const std::string& path, std::string* error) {
     std::string why;
     std::FILE* probe = open_output_stream(path, OutputCreation::replace, &why);
     if (!probe || std::fclose(probe) != 0) {
-        *error = "mode13: MODE13_CONTACT_SHEET=" + path + " cannot be written" + (probe ? "" : " (" + why + ")");
+        *error = "mode13: MODE13_CONTACT_SHEET=" + shown_path(path) + " cannot be written" + (probe ? "" : " (" + why + ")");
         return false;
     }
     sheet_path = path;
@@ -177,7 +178,7 @@ void stop_contact_sheet() {
     close_phase();
     std::string why;
     if (!write_sheet(sheet_path, &why))
-        report_lost_output("mode13: cannot write the contact sheet " + sheet_path + " (" + why + ")");
+        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) + " (" + why + ")");
     middle.assign(phases + 1, Frame{});
 }
 

@@ -12,6 +12,7 @@
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -23,7 +24,7 @@ int hook_id = 0;
 int write_error = 0;  // errno of the first write that failed
 
 std::string lost_message() {
-    return "mode13: cannot write the frame log " + log_path + " (" + write_failure(write_error) + ")";
+    return "mode13: cannot write the frame log " + shown_path(log_path) + " (" + write_failure(write_error) + ")";
 }
 
 void log_frame(const PresentedFrame& frame) {
@@ -54,7 +55,7 @@ bool start_frame_log(const std::string& path, std::string* error) {
     std::string why;
     log_file = open_output_stream(path, OutputCreation::replace, &why);
     if (!log_file) {
-        *error = "mode13: MODE13_FRAME_LOG=" + path + " cannot be written (" + why + ")";
+        *error = "mode13: MODE13_FRAME_LOG=" + shown_path(path) + " cannot be written (" + why + ")";
         return false;
     }
     log_path = path;

@@ -26,6 +26,7 @@
 #include "host/sound_recorder.h"
 #include "host/video_recorder.h"
 #include "host/window.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 
 namespace machine {
@@ -58,7 +59,7 @@ bool start_outputs(const Settings& s, std::string* error, int* code) {
         std::string why;
         int output = open_output_file(s.record, OutputCreation::replace, &why);
         if (output < 0) {
-            *error = "mode13: cannot record " + s.record + ": " + why;
+            *error = "mode13: cannot record " + shown_path(s.record) + ": " + why;
             return false;
         }
         video = std::make_unique<host::VideoRecorder>();

@@ -7,6 +7,8 @@
 #include <regex>
 #include <vector>
 
+#include "settings/outside_text.h"
+
 namespace machine::host {
 
 namespace {
@@ -55,8 +57,8 @@ bool same_file(const Named& a, const Named& b) {
 bool overlap(const Named& a, const Named& b) { return same_file(a, b) || holds(a, b) || holds(b, a); }
 
 bool refuse(const Named& output, const Named& other, std::string* error) {
-    *error = std::string("mode13: ") + output.setting + "=" + output.value + " and " + other.setting + "=" +
-             other.value + " name the same file";
+    *error = std::string("mode13: ") + output.setting + "=" + shown_path(output.value) + " and " + other.setting +
+             "=" + shown_path(other.value) + " name the same file";
     if (output.png_folder || other.png_folder) *error += " (a recording into a folder writes its frames and sound.wav)";
     *error += other.output ? ": each output needs a file of its own"
                            : ", which the run reads: no output may write over it";

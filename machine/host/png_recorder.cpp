@@ -14,6 +14,7 @@
 #include "dos/output_file.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -29,7 +30,7 @@ void record_frame(const PresentedFrame& frame) {
     std::string why;
     if (write_indexed_png(record_folder + name, frame.pixels, frame.dac, &why)) return;
     stop_png_recorder();
-    end_for_lost_output("mode13: cannot write " + record_folder + name + " (" + why + ")");
+    end_for_lost_output("mode13: cannot write " + shown_path(record_folder + name) + " (" + why + ")");
 }
 
 }  // namespace
@@ -105,11 +106,11 @@ bool start_png_recorder(const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder, not_made);
     if (!std::filesystem::is_directory(folder, not_there)) {
         std::string why = (not_made ? not_made : not_there).message();
-        *error = "mode13: MODE13_RECORD=" + folder + " cannot be made as a folder (" + why + ")";
+        *error = "mode13: MODE13_RECORD=" + shown_path(folder) + " cannot be made as a folder (" + why + ")";
         return false;
     }
     if (::access(folder.c_str(), W_OK) != 0) {
-        *error = "mode13: MODE13_RECORD=" + folder + " is a folder that cannot be written";
+        *error = "mode13: MODE13_RECORD=" + shown_path(folder) + " is a folder that cannot be written";
         return false;
     }
     record_folder = folder;

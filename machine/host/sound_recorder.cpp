@@ -12,6 +12,7 @@
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -46,7 +47,9 @@ void close_descriptor() {
     file_descriptor = -1;
 }
 
-std::string lost_message() { return "mode13: cannot write " + file_path + " (" + write_failure(write_error) + ")"; }
+std::string lost_message() {
+    return "mode13: cannot write " + shown_path(file_path) + " (" + write_failure(write_error) + ")";
+}
 
 }  // namespace
 
@@ -64,7 +67,7 @@ bool start_sound_recorder(const std::string& path, uint64_t from_us, std::string
     if (!file) {
         if (file_descriptor >= 0) why = sf_strerror(nullptr);
         close_descriptor();
-        *error = "mode13: cannot write " + path + " (" + why + ")";
+        *error = "mode13: cannot write " + shown_path(path) + " (" + why + ")";
         return false;
     }
     file_path = path;

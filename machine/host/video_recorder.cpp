@@ -12,6 +12,7 @@
 #include "host/picture_conversion.h"
 #include "host/sound_recorder.h"
 #include "devices/display.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -67,7 +68,7 @@ bool VideoRecorder::start(const VideoOptions& o, int output, uint64_t from_us, s
                    ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), output, &reason);
     ::close(output);
     if (!running) {
-        *error = "mode13: cannot record " + o.path + ": " + reason;
+        *error = "mode13: cannot record " + shown_path(o.path) + ": " + reason;
         return false;
     }
     begin_at(from_us);
@@ -117,7 +118,7 @@ void VideoRecorder::take_frame(const PresentedFrame& frame) {
         hook_id = 0;
         std::string reason;
         ffmpeg.finish(&reason);
-        end_for_lost_output("mode13: cannot record " + options.path + ": " + reason);
+        end_for_lost_output("mode13: cannot record " + shown_path(options.path) + ": " + reason);
     }
     hold_picture(frame.pixels, frame.dac);
     if (options.progress) show_progress(false);
@@ -132,7 +133,7 @@ bool VideoRecorder::finish(uint64_t until_us, std::string* error) {
     std::string reason;
     bool written = ffmpeg.finish(&reason);
     if (options.progress) show_progress(true);
-    if (!written) *error = "mode13: cannot record " + options.path + ": " + reason;
+    if (!written) *error = "mode13: cannot record " + shown_path(options.path) + ": " + reason;
     return written;
 }
 
