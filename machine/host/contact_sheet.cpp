@@ -37,8 +37,10 @@ struct Frame {
     uint32_t ticks = 0;
 };
 
-// Exact for a phase of up to twice as many frames (at 70 Hz, the show's phases of up to 3.6 s).
-constexpr size_t most_kept = 128;
+// Exact for a phase of up to twice as many frames: at 70 Hz, 29 s, longer than any phase of
+// the show, so that the sheet of a run at the display's rate shows each phase's very middle;
+// at most 66 MB held, whatever the rate.
+constexpr size_t most_kept = 1024;
 
 struct KeptFrame {
     uint64_t index;  // in the phase

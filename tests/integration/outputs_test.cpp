@@ -384,19 +384,20 @@ TEST_F(Outputs, ACueChildThatNeverEndsIsKilledAtItsDeadlineAndTheSheetRefused) {
 }
 
 // At a thousand refreshes a second a phase is thousands of frames; the sheet keeps a bounded
-// number of them, so that it costs little more memory than the run without it.
+// number of them (1,024 of 65,000 bytes), however many the phase has. Phase 5 begins at tick
+// 1538 and lasts 10 s: 10,000 frames by the escape, half of which a sheet once kept.
 TEST_F(Outputs, AContactSheetOfAThousandFramesASecondKeepsFewOfThem) {
     // Under the address sanitizer, memory freed is held back for a while: not here.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     std::string no_quarantine = std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0";
-    Settings settings = {{"MODE13_REFRESH", "1000"}, {"MODE13_INPUT", escape_at(740)}, {"ASAN_OPTIONS", no_quarantine}};
+    Settings settings = {
+        {"MODE13_REFRESH", "1000"}, {"MODE13_INPUT", escape_at(2500)}, {"ASAN_OPTIONS", no_quarantine}};
     ProgramResult without = run(settings);
     ASSERT_EQ(without.exit_code, 0) << without.err;
     settings.emplace_back("MODE13_CONTACT_SHEET", (scratch / "sheet.png").string());
     ProgramResult with = run(settings);
     ASSERT_EQ(with.exit_code, 0) << with.err;
-    EXPECT_LT(with.peak_memory_kb - without.peak_memory_kb, 60 * 1024)
-        << "phases 1 and 2 are 7,000 frames of 65,000 bytes";
+    EXPECT_LT(with.peak_memory_kb - without.peak_memory_kb, 100 * 1024);
 }
 
 }  // namespace
