@@ -92,13 +92,13 @@ inline VI ceiling_quotient(VI numerator, VI denominator, V reciprocal) {
            hn::VecFromMask(di, product - denominator < numerator);
 }
 
-// The rows of one triangle that hold pixels (see covered_rows), only the groups of rows that
-// it has: each row's first column is, as the sides' walk has it, the ceiling of the crossing
+// The rows of one triangle that hold pixels (see covered_rows), chunk by chunk, only the
+// groups of rows that it has: each row's first column is, as the sides' walk has it, the ceiling of the crossing
 // of the row's pixel centres with the left edges (the latest of them) and its end that with
 // the right edges (the earliest). An edge's crossing term at a row's centres is
 // B = dx * (16 row + 8 - y) - dy * (8 - x), the column of the crossing B / (16 dy).
 void rows_covered(const LaneSides& t, CoveredRows* out) {
-    // Each edge once for all its rows: a left edge (dy < 0) holds the columns from
+    // Each edge once for all its rows, in all chunks: a left edge (dy < 0) holds the columns from
     // ceil(-B / (-16 dy)) on, a right one (dy > 0) those before ceil(B / (16 dy)), and a
     // horizontal one bounds neither; the numerator's sign taken with its terms, and no branch
     // on which the edge is.
@@ -114,22 +114,24 @@ void rows_covered(const LaneSides& t, CoveredRows* out) {
         reciprocal[e] = 1.0f / float(denominator[e]);
         left[e] = dy < 0, right[e] = dy > 0;
     }
-    uint32_t held = 0;
-    for (int g = 0; g < t.rows; g += width) {
-        const VI rows = hn::Iota(di, 0) + hn::Set(di, t.row_offset + g);
-        VI first = hn::Zero(di), end = hn::Set(di, t.columns);
-        for (int e = 0; e < 3; ++e) {
-            const VI bound = ceiling_quotient(rows * hn::Set(di, step[e]) + hn::Set(di, start[e]),
-                                              hn::Set(di, denominator[e]), hn::Set(d, reciprocal[e]));
-            first = hn::IfThenElse(all_or_none(left[e]), hn::Max(first, bound), first);
-            end = hn::IfThenElse(all_or_none(right[e]), hn::Min(end, bound), end);
+    for (int offset = 0; offset < t.rows; offset += rows_in_lanes, ++out) {
+        uint32_t held = 0;
+        for (int g = 0; g < rows_in_lanes && offset + g < t.rows; g += width) {
+            const VI rows = hn::Iota(di, 0) + hn::Set(di, offset + g);
+            VI first = hn::Zero(di), end = hn::Set(di, t.columns);
+            for (int e = 0; e < 3; ++e) {
+                const VI bound = ceiling_quotient(rows * hn::Set(di, step[e]) + hn::Set(di, start[e]),
+                                                  hn::Set(di, denominator[e]), hn::Set(d, reciprocal[e]));
+                first = hn::IfThenElse(all_or_none(left[e]), hn::Max(first, bound), first);
+                end = hn::IfThenElse(all_or_none(right[e]), hn::Min(end, bound), end);
+            }
+            const VI count = end - first;
+            held |= bits_of(hn::And(count > hn::Zero(di), hn::FirstN(di, size_t(t.rows - offset - g)))) << g;
+            hn::Store(first, di, out->first + g);
+            hn::Store(count, di, out->count + g);
         }
-        const VI count = end - first;
-        held |= bits_of(hn::And(count > hn::Zero(di), hn::FirstN(di, size_t(t.rows - g)))) << g;
-        hn::Store(first, di, out->first + g);
-        hn::Store(count, di, out->count + g);
+        out->held = held;
     }
-    out->held = held;
 }
 
 // std::max and std::min of floats as the one-at-a-time code has them, NaNs and all.

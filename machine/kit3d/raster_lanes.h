@@ -26,14 +26,13 @@ constexpr int64_t lanes_sides_size = 512 * 16;
 // 16 * column_first and 16 * row_first, and its direction. An edge with dy < 0 is a left one,
 // with dy > 0 a right one; a horizontal one bounds rows only and is left to the rows given.
 struct LaneSides {
-    int row_offset;  // the first row looked at, counted from row_first
-    int rows;        // rows to look at from there, at most rows_in_lanes
+    int rows;        // rows to look at, from row_first on
     int columns;     // columns that may hold pixels: column_first to column_first + columns - 1
     int32_t dx[3], dy[3], x[3], y[3];
 };
 
 // The sides of a triangle of snapped vertices x, y (1/16 pixel, in the set-up's order) over
-// its columns and rows, the first sixteen rows to look at.
+// its columns and rows.
 inline LaneSides lane_sides(const int32_t x[3], const int32_t y[3], int column_first, int column_last, int row_first,
                             int row_last) {
     LaneSides sides;
@@ -43,14 +42,12 @@ inline LaneSides lane_sides(const int32_t x[3], const int32_t y[3], int column_f
         sides.x[e] = x[e] - 16 * column_first, sides.y[e] = y[e] - 16 * row_first;
     }
     sides.columns = column_last - column_first + 1;
-    sides.row_offset = 0;
     sides.rows = row_last - row_first + 1;
-    if (sides.rows > rows_in_lanes) sides.rows = rows_in_lanes;
     return sides;
 }
 
-// Sixteen rows of a triangle from row_offset on: which of them hold pixels (bit r for row
-// row_offset + r), and for each of those its first column counted from column_first and how
+// Sixteen rows of a triangle, a chunk of its rows: which of them hold pixels (bit r for the
+// chunk's row r), and for each of those its first column counted from column_first and how
 // many pixels it holds.
 struct CoveredRows {
     alignas(64) int32_t first[rows_in_lanes];
@@ -109,8 +106,8 @@ struct BatchTarget {
 // The lanes of one vector target.
 struct LaneFunctions {
     const char* target;  // its name, as the vector library gives it ("AVX2")
-    // The rows of `sides` that hold pixels.
-    void (*covered_rows)(const LaneSides& sides, CoveredRows* out);
+    // The rows of `sides` that hold pixels, sixteen a chunk, into as many chunks as they fill.
+    void (*covered_rows)(const LaneSides& sides, CoveredRows* chunks);
     // Sets up triangles[0 .. count - 1] (count at most batch_size), each three vertices of six
     // floats (x, y, 1/depth, u, v, light), `stride` floats from one triangle to the next, and
     // grows `touched` (x0, y0, x1, y1) to hold what those taken may draw.

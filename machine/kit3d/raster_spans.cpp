@@ -230,16 +230,10 @@ struct TriangleWalk {
     }
 };
 
-// The rows of a triangle of `rows` rows that hold pixels, sixteen rows a chunk; says how many
-// chunks.
-int covered_rows_of(lanes::LaneSides sides, int rows, lanes::CoveredRows* chunks) {
-    int count = 0;
-    for (int offset = 0; offset < rows; offset += lanes::rows_in_lanes, ++count) {
-        sides.row_offset = offset;
-        sides.rows = std::min(lanes::rows_in_lanes, rows - offset);
-        lanes_used->covered_rows(sides, &chunks[count]);
-    }
-    return count;
+// The rows of a triangle that hold pixels, sixteen rows a chunk; says how many chunks.
+int covered_rows_of(const lanes::LaneSides& sides, lanes::CoveredRows* chunks) {
+    lanes_used->covered_rows(sides, chunks);
+    return (sides.rows + lanes::rows_in_lanes - 1) / lanes::rows_in_lanes;
 }
 
 // Light and straight texture coordinates as fixed-point planes anchored at the triangle's
@@ -508,8 +502,8 @@ template <bool from_lanes>
     if (!(batch.few_rows >> k & 1)) {
         const int32_t x[3] = {batch.X[0][k], batch.X[1][k], batch.X[2][k]};
         const int32_t y[3] = {batch.Y[0][k], batch.Y[1][k], batch.Y[2][k]};
-        covered_chunks = covered_rows_of(lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last),
-                                         row_last - row_first + 1, tall);
+        covered_chunks =
+            covered_rows_of(lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last), tall);
         covered = tall;
     }
     SideWalker unused;
@@ -536,7 +530,7 @@ template <bool from_lanes>
 [[gnu::noinline]] void draw_sides_in_lanes(const RasterTarget& target, const RasterSurface& surface,
                                            const TriangleSetup& s, int row_first, int row_last, bool straight) {
     lanes::CoveredRows covered[lanes::most_row_chunks];
-    const int chunks = covered_rows_of(lane_sides_of(s, row_first, row_last), row_last - row_first + 1, covered);
+    const int chunks = covered_rows_of(lane_sides_of(s, row_first, row_last), covered);
     SideWalker unused;
     TriangleWalk walk{target, s, unused, unused, row_first, row_last, {}, {}, {}, covered, chunks};
     anchor_planes(walk, surface, straight);
