@@ -1,7 +1,8 @@
-// The host window in a browser: the page's canvas. The picture goes to the canvas as RGBA
-// (the page scales it, sharp, at 4:3 or square); the page queues the keys and mouse it sees,
-// and the machine reads them here. Full screen and pointer lock belong to the page, since a
-// browser grants them only from a user's gesture.
+// The host window in a browser: the page's canvas. A presented frame is kept as the newest
+// (display memory and DAC); the page draws the newest at each of the screen's refreshes
+// (draw_newest_frame), so that no frame is drawn that the screen never shows. The page queues
+// the keys and mouse it sees, and the machine reads them here. Full screen and pointer lock
+// belong to the page, since a browser grants them only from a user's gesture.
 //
 // Sections: state; events; opening and closing; showing.
 #include "host/window.h"
@@ -9,6 +10,7 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "devices/display.h"
 #include "devices/pointer.h"
@@ -29,10 +31,17 @@ constexpr auto event_interval = std::chrono::milliseconds(2);
 
 bool open = false;
 std::chrono::steady_clock::time_point last_pump{};
+
+// The newest presented frame, which the page has not drawn yet while `newest_waiting`.
+uint8_t newest_pixels[picture_pixels];
+uint8_t newest_dac[256 * 3];
+bool newest_waiting = false;
 uint32_t rgba[picture_pixels];
 
-// The kinds of the page's queued events, as page.js writes them.
-enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4, capture_key = 5 };
+// The kinds of the page's queued events, as page.js writes them: a key, an extended key (its
+// scan code), motion (dx, dy in picture pixels), the held buttons, a capture key (5 or 7),
+// and the pointer placed where the cursor or finger is over the picture (x, y, buttons).
+enum PageEvent { no_event = 0, key = 1, extended_key = 2, motion = 3, buttons = 4, capture_key = 5, place = 6 };
 
 // JavaScript, which the C++ formatter would break:
 // clang-format off
@@ -49,23 +58,28 @@ EM_JS(void, page_canvas_close, (), { globalThis.mode13page.canvasClose(); });
 // clang-format off
 EM_JS(int, page_is_fullscreen, (), { return globalThis.mode13page.isFullscreen() ? 1 : 0; });
 // clang-format on
-// The next queued event: its kind, with its values in values[0] and values[1].
+// The next queued event: its kind, with its values in values[0] to values[2].
 // JavaScript, which the C++ formatter would break:
 // clang-format off
 EM_JS(int, page_next_event, (double* values), {
     const event = globalThis.mode13page.nextEvent();
     if (!event) return 0;
-    HEAPF64[values >> 3] = event[1] || 0;
-    HEAPF64[(values >> 3) + 1] = event[2] || 0;
+    for (let i = 0; i < 3; ++i) HEAPF64[(values >> 3) + i] = event[i + 1] || 0;
     return event[0];
 });
 // clang-format on
-// The picture, where the pointer is on it and the show's phase (the page shows them to whoever
-// watches or tests).
+// A frame was presented: where the pointer is on it and the show's phase (the page shows them
+// to whoever watches or tests, and asks for the frame at the screen's next refresh).
 // JavaScript, which the C++ formatter would break:
 // clang-format off
-EM_JS(void, page_present, (const uint32_t* pixels, int count, int pointer_x, int pointer_y, int phase), {
-    globalThis.mode13page.present(HEAPU8.subarray(pixels, pixels + count * 4), pointer_x, pointer_y, phase);
+EM_JS(void, page_frame_presented, (int pointer_x, int pointer_y, int phase), {
+    globalThis.mode13page.framePresented(pointer_x, pointer_y, phase);
+});
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
+EM_JS(void, page_draw, (const uint32_t* pixels, int width, int height), {
+    globalThis.mode13page.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
 });
 // clang-format on
 
@@ -78,7 +92,7 @@ void pump_window_events() {
     auto now = std::chrono::steady_clock::now();
     if (now - last_pump < event_interval) return;
     last_pump = now;
-    double values[2];
+    double values[3];
     while (int kind = page_next_event(values)) {
         switch (kind) {
             case key: console::push_key(static_cast<int>(values[0])); break;
@@ -87,6 +101,10 @@ void pump_window_events() {
             case buttons: pointer::host_buttons(static_cast<int>(values[0])); break;
             // The capture keys are the machine's own, as in the native window: Ctrl+F5 or Ctrl+F7.
             case capture_key: values[0] == 5 ? capture_still() : toggle_capture_video(); break;
+            case place:
+                pointer::host_place(static_cast<int>(values[0]), static_cast<int>(values[1]),
+                                    static_cast<int>(values[2]));
+                break;
             default: break;
         }
     }
@@ -109,6 +127,7 @@ void close_window() {
     if (!open) return;
     page_canvas_close();
     open = false;
+    newest_waiting = false;
 }
 
 bool window_is_open() { return open; }
@@ -118,16 +137,39 @@ bool window_is_fullscreen() { return open && page_is_fullscreen(); }
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
-    // Bytes R, G, B, A in memory, as the canvas takes them.
+    std::memcpy(newest_pixels, pixels, sizeof newest_pixels);
+    std::memcpy(newest_dac, dac, sizeof newest_dac);
+    newest_waiting = true;
+    int x, y, held;
+    pointer::read(&x, &y, &held);
+    page_frame_presented(x, y, rtl::show_phase());
+    pump_window_events();
+}
+
+namespace {
+
+// The presentation: display memory through the DAC into the canvas's colours (bytes R, G,
+// B, A in memory), drawn on the canvas at its 320 x 200.
+void present_on_canvas(const uint8_t* pixels, const uint8_t* dac) {
     uint32_t colour[256];
     for (int i = 0; i < 256; ++i)
         colour[i] = widen_dac_component(dac[i * 3]) | widen_dac_component(dac[i * 3 + 1]) << 8 |
                     widen_dac_component(dac[i * 3 + 2]) << 16 | 0xff000000u;
     for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
-    int x, y, held;
-    pointer::read(&x, &y, &held);
-    page_present(rgba, picture_pixels, x, y, rtl::show_phase());
-    pump_window_events();
+    page_draw(rgba, display::width, display::height);
 }
 
+// The newest frame, if it has not been drawn yet. Returns whether it was.
+int draw_newest_frame() {
+    if (!newest_waiting || !open) return 0;
+    newest_waiting = false;
+    present_on_canvas(newest_pixels, newest_dac);
+    return 1;
+}
+
+}  // namespace
+
 }  // namespace machine::host
+
+// The page calls this at each refresh of the screen, between the program's turns.
+extern "C" EMSCRIPTEN_KEEPALIVE int mode13_draw_newest_frame() { return machine::host::draw_newest_frame(); }
