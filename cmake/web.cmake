@@ -46,10 +46,11 @@ function(mode13_web_programs)
   endif()
   target_link_options(mode13 PRIVATE ${MODE13_WEB_LINK_OPTIONS} -sENVIRONMENT=web -sINVOKE_RUN=0
     -sEXPORTED_RUNTIME_METHODS=callMain,ENV "SHELL:--preload-file ${MODE13_WEB_CONTENT}@/")
-  # The page checks its settings before the show starts (machine/host/web/page_settings.cpp):
-  # kept by the linker, although nothing in the program calls them.
-  target_link_options(mode13 PRIVATE -Wl,--undefined=mode13_check_page_settings
-    -Wl,--undefined=mode13_take_page_settings)
+  # The page makes a program anew for each showing (createMode13), and checks its settings
+  # before the show starts (machine/host/web/page_settings.cpp): those two are kept by the
+  # linker, although nothing in the program calls them.
+  target_link_options(mode13 PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMode13
+    -Wl,--undefined=mode13_check_page_settings -Wl,--undefined=mode13_take_page_settings)
   set_target_properties(mode13 PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${site})
   # The page's own files go beside the program.
   file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)

@@ -273,19 +273,25 @@ function makeProgram() {
         ended(program, 'abort');
       },
     };
-    window.Module = program;
-    for (const text of fetched.scripts) {
-      const script = document.createElement('script');
-      script.textContent = text;
-      document.body.appendChild(script);
-      script.remove();
-    }
+    createMode13(program).catch(failed);
   });
+}
+
+// The program's scripts, run once: they define createMode13, which makes a program.
+function runScripts() {
+  for (const text of fetched.scripts) {
+    const script = document.createElement('script');
+    script.textContent = text;
+    document.body.appendChild(script);
+    script.remove();
+  }
+  fetched.scriptsRun = true;
 }
 
 // The next showing's program, made as soon as the last has ended, and its settings checked.
 let nextProgram = null;
 async function prepare() {
+  if (!fetched.scriptsRun) runScripts();
   nextProgram = makeProgram();
   try {
     checkSettings(await nextProgram);
@@ -328,9 +334,15 @@ async function startSound() {
 }
 
 // Starts a showing with the program made for it.
+let starting = false;
 async function start() {
+  if (starting || !nextProgram) return;
+  starting = true;
   const program = await nextProgram;
-  if (!program || options.refusal) return;
+  if (!program || options.refusal) {
+    starting = false;
+    return;
+  }
   nextProgram = null;
   cover([], false);
   showNotices([]);
@@ -345,6 +357,7 @@ async function start() {
   page.runs++;
   controls.paused = false;
   holdChanged();
+  starting = false;
   program._mode13_take_page_settings();
   program.callMain([]);
 }
@@ -363,7 +376,6 @@ function ended(program, code) {
   page.drawing = false;
   page.stats.exitCode = code;
   note(code === 'abort' ? 'The program was stopped' : `The program ended with exit code ${code}`);
-  if (page.audio) page.audio.context.suspend();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   controls.paused = false;
   holdChanged();
@@ -376,6 +388,7 @@ function ended(program, code) {
       `The show stopped: ${last ? options.inAddressWords(last) : 'the program failed'}.`);
   progress(null);
   cover(['again'], true);
+  element('again').disabled = true;
   // Once the program has left its last turn, the next one is made.
   setTimeout(async () => {
     if (await prepare() && restartWhenEnded) {

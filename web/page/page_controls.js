@@ -45,13 +45,11 @@ const controls = {
 
 function held() { return controls.paused || document.hidden; }
 
-// The sound stops and goes on with the show: the worklet plays nothing while held.
+// The sound stops and goes on with the show: the worklet holds its place and plays silence
+// while the show is held. (The sound's context keeps running: suspending and resuming it
+// took seconds at times, which would part the music from the picture.)
 function holdChanged() {
-  const audio = mode13page.audio;
-  if (audio && mode13page.running) {
-    if (held()) audio.context.suspend();
-    else audio.context.resume();
-  }
+  if (mode13page.audio) mode13page.audio.node.port.postMessage({hold: held()});
   element('pause').textContent = controls.paused ? 'Play' : 'Pause';
   element('pause').setAttribute('aria-pressed', String(controls.paused));
   element('stage').classList.toggle('paused', controls.paused);

@@ -1,6 +1,7 @@
 // Plays the CD-ROM drive's samples as the page hands them over, in chunks of left and right
 // channels, and reports back how many frames it has played and how often it ran dry, counted
-// from the start of the page's showing that it names (a reset at each).
+// from the start of the page's showing that it names (a reset at each). While the page holds
+// it (the show paused) it plays nothing and keeps its place.
 class CdSound extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -11,9 +12,11 @@ class CdSound extends AudioWorkletProcessor {
     this.fed = false;    // running dry before the first chunk or after the stop is no underrun
     this.quanta = 0;
     this.run = 0;
+    this.held = false;
     this.port.onmessage = (event) => {
       const m = event.data;
       if (m.stop) { this.fed = false; this.chunks = []; this.offset = 0; return; }
+      if ('hold' in m) { this.held = m.hold; return; }
       if (m.reset) {
         Object.assign(this, {run: m.reset, chunks: [], offset: 0, played: 0, underruns: 0, fed: false});
         return;
@@ -25,6 +28,8 @@ class CdSound extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
+    // Held (the show paused): silence, and the place kept.
+    if (this.held) return true;
     let at = 0;
     while (at < left.length && this.chunks.length) {
       const chunk = this.chunks[0];
