@@ -151,8 +151,9 @@ TEST(Settings, AJournalAndAReplayOrAScriptAndAReplayAreRefusedTogether) {
 TEST(Settings, AStartPhaseNeedsAPacedDisplay) {
     std::string error;
     EXPECT_FALSE(machine::load_settings_from("MODE13_REFRESH=0\nMODE13_START_PHASE=33", &error));
-    EXPECT_EQ(error, "mode13: MODE13_REFRESH=0 cannot be used with MODE13_START_PHASE=33 "
-                     "(the run up to the phase needs a paced display)");
+    EXPECT_EQ(error,
+              "mode13: MODE13_REFRESH=0 cannot be used with MODE13_START_PHASE=33 "
+              "(the run up to the phase needs a paced display)");
     EXPECT_TRUE(machine::load_settings_from("MODE13_REFRESH=35\nMODE13_START_PHASE=33", &error)) << error;
 }
 

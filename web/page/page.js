@@ -82,7 +82,7 @@ const page = globalThis.mode13page = {
   },
 
   soundStart() {
-    if (!page.audio) return false;
+    if (!page.audio || page.audio.context.state !== 'running') return false;
     const run = ++page.soundRun;
     page.audio.node.port.onmessage = (event) => {
       if (event.data.run !== run) return;
@@ -315,6 +315,7 @@ function checkSettings(program) {
   element('drop').hidden = !refused || !(offered.includes('start') || offered.includes('again'));
 }
 
+const soundStartMs = 2000;
 async function startSound() {
   if (!options.soundOn() || !globalThis.AudioContext || !globalThis.AudioWorkletNode) return;
   try {
@@ -327,7 +328,9 @@ async function startSound() {
       page.audio = {context, node, gain};
       applyVolume();
     }
-    await page.audio.context.resume();
+    // A browser that does not let the sound start does not hold up the show.
+    await Promise.race([page.audio.context.resume(), new Promise((done) => setTimeout(done, soundStartMs))]);
+    if (page.audio.context.state !== 'running') note('The browser did not let the sound start: the show plays silently.');
   } catch (error) {
     note(`The sound could not start (${error}): the show plays without it.`);
   }

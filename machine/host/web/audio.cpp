@@ -69,7 +69,7 @@ void start_audio() {
     const Settings& s = settings();
     if (!s.window || s.virtual_clock || !s.sound) return;
     if (!page_sound_start()) {
-        std::fprintf(stderr, "mode13: no sound (the page has no Web Audio); the CD plays silently\n");
+        std::fprintf(stderr, "mode13: no sound (the page's sound did not start); the CD plays silently\n");
         return;
     }
     playing = true;
