@@ -90,10 +90,14 @@ void wait_until_us(uint64_t moment) {
     if (!host::host_turn_is_the_wait) std::this_thread::sleep_until(real_start + std::chrono::microseconds(moment));
 }
 
-uint32_t read_ticks() {
-    charge_us(10);
+void let_host_run() {
     uint64_t held_us = host::give_host_turn_when_due();
     if (!virtual_mode_on) real_start += std::chrono::microseconds(held_us);
+}
+
+uint32_t read_ticks() {
+    charge_us(10);
+    let_host_run();
     if (read_observer) read_observer();
     auto ticks = static_cast<uint32_t>(now_us() / 10000);
     same_ticks_reads = ticks == last_ticks_read ? same_ticks_reads + 1 : 0;
