@@ -41,6 +41,8 @@ const page = globalThis.mode13page = {
   settingsLines: () => options.lines(),
   settingsChecked(refusal) { options.refusal = refusal ? options.inAddressWords(refusal) : ''; },
 
+  // A frame presented: drawn at the screen's next refresh. True when the page wants this
+  // frame's picture at once too (a video records every frame the show presents).
   framePresented(pointerX, pointerY, phase) {
     const s = page.stats;
     if (s.presented === 0) {
@@ -52,7 +54,9 @@ const page = globalThis.mode13page = {
     s.pointer = [pointerX, pointerY];
     s.phase = phase;
     page.frameWaiting = true;
+    return Boolean(page.recording && page.recording.takesFrames());
   },
+  framePicture(rgba) { page.recording.frame(rgba); },
   draw(rgba) {
     picture.data.set(rgba);
     context2d.putImageData(picture, 0, 0);
@@ -162,8 +166,10 @@ function soundNotices() {
 const builtFiles = JSON.parse((document.getElementById('mode13-files') || {}).textContent || '{}');
 const located = (name) => builtFiles[name] || name;
 
-// What the page fetches: the program's scripts, its WebAssembly and its data (the run folder).
-const programScripts = ['mode13.js'];
+// What the page fetches: the program's script (run once: it defines createMode13), the script
+// that unpacks the data into a program's files (run for each program), the program's
+// WebAssembly and its data (the run folder).
+const programScript = 'mode13.js', dataScript = 'mode13-data.js';
 const wasmName = 'mode13.wasm', dataName = 'mode13.data';
 const fetched = {scripts: null, wasm: null, data: null};
 const loading = {data: [0, 0]};  // bytes of the data file come and expected (0: not known)
@@ -218,12 +224,11 @@ async function fetchProgram() {
   showLoading();
   try {
     if (!fetched.scripts) {
-      const texts = [];
-      for (const name of programScripts) texts.push(new TextDecoder().decode(await fetchBytes(name)));
-      fetched.scripts = texts;
+      const text = async (name) => new TextDecoder().decode(await fetchBytes(name));
+      fetched.scripts = {program: await text(programScript), data: await text(dataScript)};
     }
-    // The data file's size, as the scripts that unpack it know it.
-    const size = fetched.scripts.map((text) => text.match(/"remote_package_size":\s*(\d+)/)).find((m) => m);
+    // The data file's size, as the script that unpacks it knows it.
+    const size = fetched.scripts.data.match(/"remote_package_size":\s*(\d+)/);
     const wasm = fetched.wasm || fetchBytes(wasmName).then(async (bytes) => {
       try {
         return await WebAssembly.compile(bytes);
@@ -273,25 +278,24 @@ function makeProgram() {
         ended(program, 'abort');
       },
     };
+    // The data's script hands the program its files as it starts (through Module).
+    window.Module = program;
+    runScript(fetched.scripts.data);
     createMode13(program).catch(failed);
   });
 }
 
-// The program's scripts, run once: they define createMode13, which makes a program.
-function runScripts() {
-  for (const text of fetched.scripts) {
-    const script = document.createElement('script');
-    script.textContent = text;
-    document.body.appendChild(script);
-    script.remove();
-  }
-  fetched.scriptsRun = true;
+function runScript(text) {
+  const script = document.createElement('script');
+  script.textContent = text;
+  document.body.appendChild(script);
+  script.remove();
 }
 
 // The next showing's program, made as soon as the last has ended, and its settings checked.
 let nextProgram = null;
 async function prepare() {
-  if (!fetched.scriptsRun) runScripts();
+  if (typeof createMode13 !== 'function') runScript(fetched.scripts.program);
   nextProgram = makeProgram();
   try {
     checkSettings(await nextProgram);

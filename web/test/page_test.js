@@ -3,14 +3,19 @@
 // it with Escape and watches it again, and checks what a viewer would see: the page's
 // messages before the click (settings, sound on a page that is not secure), failed fetches
 // and their retry, the run up to a start phase in short slices, touch. Prints a line per
-// check, the figures measured, and last "N passed, N failed".
-// Usage: node page_test.js SITE_FOLDER SCREENSHOT.png
+// check, the figures measured, and last "N passed, N failed". Before, it checks what a first
+// visit downloads and how the server answers (site_checks.js); after, it records in the page
+// (recording_checks.js) and, given the run folder that the site packs, adds a disc of its own
+// there and plays it.
+// Usage: node page_test.js SITE_FOLDER SCREENSHOT.png [RUN_FOLDER]
 'use strict';
 const {spawn} = require('child_process');
 const net = require('net');
 const puppeteer = require('puppeteer-core');
+const siteChecks = require('./site_checks');
+const recordingChecks = require('./recording_checks');
 
-const [site, screenshotPath] = process.argv.slice(2);
+const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
 // A second name for the loopback address: a page from it is not a secure one, as a page
 // served over plain HTTP under any name but localhost is not.
@@ -156,7 +161,7 @@ async function litScreenshot(page, path) {
 }
 
 async function watchTheShow(browser, base) {
-  const {page, said} = await open(browser, base, '');
+  const {page} = await open(browser, base, '');
   // Whatever the page fetches from here on: watching again fetches nothing.
   const fetches = [];
   page.on('request', (request) => fetches.push(request.url()));
@@ -199,24 +204,6 @@ async function watchTheShow(browser, base) {
         `full screen ${afterEscape[0]}, exit code ${afterEscape[1]}`);
 
   await spacePauses(page);
-
-  // The capture keys say that they cannot capture here, on the page, and the page is not reloaded.
-  const beforeCapture = await stats(page);
-  for (const key of ['F5', 'F7']) {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
-  }
-  await sleep(300);
-  const afterCapture = await stats(page);
-  const line = await text(page, '#said');
-  const log = await text(page, '#log-lines');
-  const refused = ['Ctrl+F5 stills', 'Ctrl+F7 videos'].filter((what) =>
-    log.includes(`${what} are not available in the web build`));
-  check('Ctrl+F5 and Ctrl+F7 say on the page that they are not available, and the show goes on', refused.length === 2 &&
-        line.includes('not available') && afterCapture.presented > beforeCapture.presented &&
-        afterCapture.startedAt === beforeCapture.startedAt,
-        `${refused.length} of 2 in the log, the line says "${line}", presented ${beforeCapture.presented} -> ${afterCapture.presented}`);
 
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
   const lit = await litScreenshot(page, screenshotPath);
@@ -400,11 +387,17 @@ async function plainHttpName(browser, port) {
   await startShow(page);
   const s = await stats(page);
   const audio = await page.evaluate(() => mode13page.audio);
+  // The machine's own message, on the page while the show runs, and in its log.
+  const line = await text(page, '#said');
+  const log = await text(page, '#log-lines');
   await page.keyboard.press('Escape');
   const code = await exitCode(page);
   check('a page that is not secure says before the click that it plays silently', !secure &&
         notices.includes('Sound needs a secure page') && s.presented > 30 && audio === null && code === 0,
         `secure ${secure}, "${notices}", ${s.presented} presented, exit code ${code}`);
+  const said = 'mode13: no sound (the page\'s sound did not start); the CD plays silently';
+  check('the machine\'s messages show on the page while the show runs, and in its log', line === said &&
+        log.includes(said), `the line says "${line}"`);
   await page.close();
 }
 
@@ -487,7 +480,7 @@ async function missingFeatures(browser, base) {
 
 async function main() {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+  const server = spawn('python3', [require('path').join(__dirname, '..', 'serve.py'), '--port', String(port), site],
                        {stdio: 'ignore'});
   let browser = null;
   try {
@@ -498,6 +491,8 @@ async function main() {
       args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', `--host-resolver-rules=MAP ${plainHost} 127.0.0.1`],
     });
     const base = `http://127.0.0.1:${port}/`;
+    await siteChecks.firstVisit(check, browser, base);
+    await siteChecks.cachingHeaders(check, base, site);
     await watchTheShow(browser, base);
     await settingsBeforeTheClick(browser, base);
     await optionsPanel(browser, base);
@@ -508,6 +503,8 @@ async function main() {
     await touchScreen(browser, base);
     await wholePixels(browser, base);
     await missingFeatures(browser, base);
+    await recordingChecks.recordInThePage(check, browser, base);
+    if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
   } finally {

@@ -69,11 +69,18 @@ EM_JS(int, page_next_event, (double* values), {
 });
 // clang-format on
 // A frame was presented: where the pointer is on it and the show's phase (the page shows them
-// to whoever watches or tests, and asks for the frame at the screen's next refresh).
+// to whoever watches or tests, and asks for the frame at the screen's next refresh). True when
+// the page wants the frame's picture at once too (it records a video of every frame).
 // JavaScript, which the C++ formatter would break:
 // clang-format off
-EM_JS(void, page_frame_presented, (int pointer_x, int pointer_y, int phase), {
-    globalThis.mode13page.framePresented(pointer_x, pointer_y, phase);
+EM_JS(int, page_frame_presented, (int pointer_x, int pointer_y, int phase), {
+    return globalThis.mode13page.framePresented(pointer_x, pointer_y, phase) ? 1 : 0;
+});
+// clang-format on
+// JavaScript, which the C++ formatter would break:
+// clang-format off
+EM_JS(void, page_frame_picture, (const uint32_t* pixels, int width, int height), {
+    globalThis.mode13page.framePicture(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
 });
 // clang-format on
 // JavaScript, which the C++ formatter would break:
@@ -136,38 +143,39 @@ bool window_is_fullscreen() { return open && page_is_fullscreen(); }
 
 // ---- showing -------------------------------------------------------------------------
 
-void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
-    std::memcpy(newest_pixels, pixels, sizeof newest_pixels);
-    std::memcpy(newest_dac, dac, sizeof newest_dac);
-    newest_waiting = true;
-    int x, y, held;
-    pointer::read(&x, &y, &held);
-    page_frame_presented(x, y, rtl::show_phase());
-    pump_window_events();
-}
-
 namespace {
 
-// The presentation: display memory through the DAC into the canvas's colours (bytes R, G,
-// B, A in memory), drawn on the canvas at its 320 x 200.
-void present_on_canvas(const uint8_t* pixels, const uint8_t* dac) {
+// The presentation: display memory through the DAC into the page's colours (bytes R, G, B,
+// A in memory), 320 x 200, as the canvas shows them and a video in the page records them.
+const uint32_t* page_picture(const uint8_t* pixels, const uint8_t* dac) {
     uint32_t colour[256];
     for (int i = 0; i < 256; ++i)
         colour[i] = widen_dac_component(dac[i * 3]) | widen_dac_component(dac[i * 3 + 1]) << 8 |
                     widen_dac_component(dac[i * 3 + 2]) << 16 | 0xff000000u;
     for (int i = 0; i < picture_pixels; ++i) rgba[i] = colour[pixels[i]];
-    page_draw(rgba, display::width, display::height);
+    return rgba;
 }
 
 // The newest frame, if it has not been drawn yet. Returns whether it was.
 int draw_newest_frame() {
     if (!newest_waiting || !open) return 0;
     newest_waiting = false;
-    present_on_canvas(newest_pixels, newest_dac);
+    page_draw(page_picture(newest_pixels, newest_dac), display::width, display::height);
     return 1;
 }
 
 }  // namespace
+
+void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
+    std::memcpy(newest_pixels, pixels, sizeof newest_pixels);
+    std::memcpy(newest_dac, dac, sizeof newest_dac);
+    newest_waiting = true;
+    int x, y, held;
+    pointer::read(&x, &y, &held);
+    if (page_frame_presented(x, y, rtl::show_phase()))
+        page_frame_picture(page_picture(pixels, dac), display::width, display::height);
+    pump_window_events();
+}
 
 }  // namespace machine::host
 
