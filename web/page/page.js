@@ -31,8 +31,8 @@ const page = globalThis.mode13page = {
   stats: freshStats(),
 
   canvasOpen() {
+    if (!page.drawing) requestAnimationFrame(drawAtRefresh);
     page.drawing = true;
-    requestAnimationFrame(drawAtRefresh);
     return true;
   },
   canvasClose() { page.drawing = false; },
@@ -269,8 +269,8 @@ function makeProgram() {
         WebAssembly.instantiate(fetched.wasm, imports).then((instance) => receive(instance, fetched.wasm), failed);
         return {};
       },
-      print: (text) => { console.log(text); note(text); },
-      printErr: (text) => { console.warn(text); note(text); },
+      print: (text) => { console.log(text); note(text); program.lastSaid = text; },
+      printErr: (text) => { console.warn(text); note(text); program.lastSaid = text; },
       onRuntimeInitialized: () => ready(program),
       onExit: (code) => ended(program, code),
       onAbort: (what) => {
@@ -387,9 +387,9 @@ function ended(program, code) {
   controls.paused = false;
   holdChanged();
   element('controls').hidden = true;
-  // The viewer's words: the end, or what stopped it (the exit code stays in the log).
-  const last = element('log-lines').textContent.trim().split('\n').reverse()
-    .map((line) => line.replace(/^\s*[\d.]+ s {2}/, '')).find((line) => line.startsWith('mode13: '));
+  // The viewer's words: the end, or what stopped it, as the program last said it (the exit
+  // code stays in the log).
+  const last = program.lastSaid;
   say(code === 0 ? 'The show has ended.' :
       code === 'abort' ? 'The show stopped: the program failed. The log has the details.' :
       `The show stopped: ${last ? options.inAddressWords(last) : 'the program failed'}.`);

@@ -133,6 +133,35 @@ async function spacePauses(page) {
         `${(going.pausedMs - paused.pausedMs).toFixed(0)} ms held`);
 }
 
+// Mute (the button, then M) silences the music but keeps it going, in step; the volume sets
+// its loudness, and a later visit keeps both.
+async function muteAndVolume(page) {
+  const gain = () => page.evaluate(() => mode13page.audio.gain.gain.value);
+  await page.click('#mute');
+  await sleep(300);
+  const before = await stats(page);
+  await sleep(500);
+  const muted = [await gain(), await text(page, '#mute'), (await stats(page)).playedFrames - before.playedFrames];
+  await page.keyboard.press('m');
+  await sleep(300);
+  const unmuted = await gain();
+  await page.$eval('#volume', (slider) => {
+    slider.value = '40';
+    slider.dispatchEvent(new Event('input'));
+  });
+  await sleep(300);
+  const quieter = await gain();
+  const kept = await page.evaluate(() => localStorage.getItem('mode13.sound'));
+  await page.$eval('#volume', (slider) => {
+    slider.value = '100';
+    slider.dispatchEvent(new Event('input'));
+  });
+  check('Mute silences the music as it goes on, M unmutes, the volume sets it and is kept', muted[0] < 0.01 &&
+        muted[1] === 'Unmute' && muted[2] > 10000 && unmuted > 0.99 && Math.abs(quieter - 0.4) < 0.01 &&
+        kept === '{"muted":false,"volume":0.4}', `muted gain ${muted[0].toFixed(3)} ("${muted[1]}", ${muted[2]} frames ` +
+        `played meanwhile), unmuted ${unmuted.toFixed(3)}, at 40: ${quieter.toFixed(3)}, kept ${kept}`);
+}
+
 // The show flickers (bars on black): a few screenshots a little apart, each read back through
 // the page's own image decoder, and the first with a lit picture kept in the file. Returns the
 // share of its pixels that are lit.
@@ -204,6 +233,7 @@ async function watchTheShow(browser, base) {
         `full screen ${afterEscape[0]}, exit code ${afterEscape[1]}`);
 
   await spacePauses(page);
+  await muteAndVolume(page);
 
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
   const lit = await litScreenshot(page, screenshotPath);
@@ -272,6 +302,20 @@ async function settingsBeforeTheClick(browser, base) {
   }
 }
 
+// A showing the program refuses after the click (a file the address names is not there): the
+// page says why in the address's words, without an exit code, and offers to watch again.
+async function refusedShowing(browser, base) {
+  const {page} = await open(browser, base, '?input=no-such-script.txt');
+  await page.click('#start');
+  const code = await exitCode(page);
+  const said = await text(page, '#message');
+  const again = await page.waitForSelector('#again:not([disabled])', {timeout: 20000}).then(() => true, () => false);
+  check('a showing the program refuses says why in the address\'s words and offers to watch again', code === 64 &&
+        said.startsWith('The show stopped: input=no-such-script.txt cannot be read') && !/exit code|MODE13_/.test(said) &&
+        again, `exit code ${code}, "${said}", watch again ${again ? 'offered' : 'not offered'}`);
+  await page.close();
+}
+
 // The options panel writes the address, so that a link shows the same; aspect=square shows
 // square pixels, sound=off makes no sound at all.
 async function optionsPanel(browser, base) {
@@ -292,6 +336,35 @@ async function optionsPanel(browser, base) {
         `audio ${audio ? 'made' : 'none'}, first phase ${s.firstPhase}, ${s.pushedFrames} frames pushed`);
   await page.keyboard.press('Escape');
   await exitCode(page);
+  await page.close();
+}
+
+// Options during the show: the show waits under them, goes on, or starts again with what changed.
+async function optionsDuringTheShow(browser, base) {
+  const {page} = await open(browser, base, '?time=07:31:45');
+  await startShow(page);
+  await page.click('#options-button');
+  await sleep(300);
+  const paused = await stats(page);
+  await sleep(700);
+  const still = await stats(page);
+  await page.click('#resume');
+  await sleep(500);
+  const going = await stats(page);
+  await page.click('#options-button');
+  await page.select('#options [data-setting="start_phase"]', '3');
+  await page.click('#restart');
+  await page.waitForFunction(() => mode13page.runs === 2 && mode13page.stats.presented > 10, {timeout: 30000, polling: 100})
+    .catch(() => {});
+  const again = await stats(page);
+  const address = await page.evaluate(() => location.search);
+  await page.keyboard.press('Escape');
+  const code = await exitCode(page);
+  check('Options during the show hold it, Go on goes on, and Start again starts with the changes',
+        still.presented === paused.presented && going.presented > still.presented && again.firstPhase === 3 &&
+        address === '?time=07%3A31%3A45&start_phase=3' && code === 0,
+        `presented ${paused.presented} -> ${still.presented} -> ${going.presented}; again from phase ${again.firstPhase}, ` +
+        `address "${address}", exit code ${code}`);
   await page.close();
 }
 
@@ -495,7 +568,9 @@ async function main() {
     await siteChecks.cachingHeaders(check, base, site);
     await watchTheShow(browser, base);
     await settingsBeforeTheClick(browser, base);
+    await refusedShowing(browser, base);
     await optionsPanel(browser, base);
+    await optionsDuringTheShow(browser, base);
     await startPhase(browser, base);
     await busyShare(browser, base);
     await failedFetches(browser, base);
