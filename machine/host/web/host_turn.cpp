@@ -11,6 +11,7 @@
 #include "dos/rtl_state.h"
 #include "host/presentation.h"
 #include "host/web/page_sound.h"
+#include "host/web/page_turns.h"
 #include "settings/settings.h"
 
 namespace machine::host {
@@ -28,6 +29,7 @@ constexpr auto busy_turn_interval = std::chrono::milliseconds(8);
 constexpr double shortest_timer_ms = 1.0;
 
 steady::time_point last_turn{};
+bool frame_since_turn = false;
 
 // Waits on a timer for at least this long (or, for 0, only lets queued events run, which a
 // timer would delay by its clamp of 4 ms); then, while the page holds the program (paused by
@@ -66,6 +68,7 @@ uint64_t turn(double milliseconds) {
     top_up_page_sound();
     auto held = static_cast<uint64_t>(page_turn(milliseconds));
     last_turn = steady::now();
+    frame_since_turn = false;
     top_up_page_sound();
     return held;
 }
@@ -79,7 +82,10 @@ uint64_t give_host_turn_when_due() {
 
 uint64_t give_host_turn_until(steady::time_point moment) {
     double wait_ms = std::chrono::duration<double, std::milli>(moment - steady::now()).count();
-    return wait_ms >= shortest_timer_ms ? turn(wait_ms) : give_host_turn_when_due();
+    if (wait_ms >= shortest_timer_ms) return turn(wait_ms);
+    return frame_since_turn ? turn(0) : give_host_turn_when_due();
 }
+
+void note_frame_handed_over() { frame_since_turn = true; }
 
 }  // namespace machine::host

@@ -18,6 +18,7 @@
 #include "dos/rtl_state.h"
 #include "host/capture.h"
 #include "host/picture_conversion.h"
+#include "host/web/page_turns.h"
 
 namespace machine::host {
 
@@ -174,6 +175,7 @@ void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
     pointer::read(&x, &y, &held);
     if (page_frame_presented(x, y, rtl::show_phase()))
         page_frame_picture(page_picture(pixels, dac), display::width, display::height);
+    note_frame_handed_over();
     pump_window_events();
 }
 
