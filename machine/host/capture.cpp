@@ -7,6 +7,7 @@
 
 #include "dos/clock.h"
 #include "dos/lost_output.h"
+#include "host/look.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "settings/settings.h"
@@ -57,7 +58,8 @@ void toggle_capture_video() {
     const Settings& s = settings();
     auto recorder = std::make_unique<VideoRecorder>();
     std::string error;
-    if (!recorder->start(VideoOptions{path, s.record_exact, s.record_scale, false}, clock::host_now_us(), &error)) {
+    VideoOptions options{path, s.record_exact, s.record_scale, false, recording_look(s.record_exact)};
+    if (!recorder->start(options, clock::host_now_us(), &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return;
     }

@@ -18,6 +18,7 @@
 #include "host/contact_sheet.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
+#include "host/look.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "host/sound_recorder.h"
@@ -53,7 +54,7 @@ bool start_outputs(const Settings& s, std::string* error, int* code) {
     if (!s.contact_sheet.empty() && !host::start_contact_sheet(s.contact_sheet, error)) return false;
     if (records_video(s)) {
         video = std::make_unique<host::VideoRecorder>();
-        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true};
+        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true, host::recording_look(s.record_exact)};
         if (!video->start(options, 0, error)) return false;
     }
     return true;
@@ -115,6 +116,7 @@ bool start_machine(std::string* error, int* exit_code) {
     int& code = *exit_code;
     code = exit_usage;
     reset_lost_output();
+    host::reset_look();
     const Settings& s = settings();
     if (!check_window_possible(error)) {
         code = exit_unavailable;
