@@ -30,26 +30,7 @@ namespace {
 constexpr int columns = display::width, rows = display::height;
 constexpr int row_values = columns * 3;
 
-// The beam's height, as the standard deviation of its profile in scan-line pitches: a dark
-// value's beam is thin, leaving dark gaps; a bright one's nearly fills them.
-constexpr double dark_beam = 0.20;
-constexpr double bright_beam = 0.38;
-// Each output row takes the light that falls on it (area sampling) through a slight blur of
-// this many output pixels, so that scan lines too fine for the output fade out evenly
-// instead of beating with its rows.
-constexpr double row_blur = 0.45;
-// The beam's softening across: each edge between two columns becomes a smooth ramp this many
-// columns wide, and no colour spreads further.
-constexpr double edge_ramp = 1.0 / 3;
-// The glow: this share of the light, taken from the bright part of each value, spread with
-// a standard deviation of this many display columns (the same distance down).
-constexpr double glow_share = 0.07;
-constexpr double glow_spread = 1.5;
-constexpr int glow_radius = 5;  // taps either side, enough for the spread down at any aspect
-// The grille: each output column keeps its own primary whole and the other two at 7/8 of
-// their sRGB value, about 3/4 of their light; the light lost is given back to all three
-// before they are written, within what the output holds.
-constexpr double grille_other_light = 0.745;
+using namespace crt_model;
 
 // Fixed point: display values of 65535, output light of 16384.
 constexpr double display_one = 65535;
@@ -122,8 +103,11 @@ void CrtLook::plan_for(int width, int height, PixelOrder order) {
     grille = width >= crt_grille_columns_per_column * columns;
     double gain = grille ? 3 / (1 + 2 * grille_other_light) : 1.0;
 
-    // Rows: 400 scan lines over the height, two to a display row.
-    double per_row = static_cast<double>(height) / rows, pitch = per_row / 2;
+    // Rows: 400 scan lines over the height, two to a display row; where that leaves them
+    // too few output rows to be drawn apart, the two of a row as one.
+    double per_row = static_cast<double>(height) / rows;
+    int lines = per_row >= crt_double_lines_rows_per_row ? 2 : 1;
+    double pitch = per_row / lines;
     double dark_sigma = std::hypot(dark_beam * pitch, row_blur);
     double bright_sigma = std::hypot(bright_beam * pitch, row_blur);
     row_plans.assign(height, RowPlan{});
@@ -133,12 +117,13 @@ void CrtLook::plan_for(int width, int height, PixelOrder order) {
         plan.first_row = -1;
         for (int r = std::max(0, middle - 1); r <= std::min(rows - 1, middle + 1); ++r) {
             double dark_light = 0, bright_light = 0;
-            for (int line = 2 * r; line <= 2 * r + 1; ++line) {
+            for (int line = lines * r; line < lines * (r + 1); ++line) {
                 double centre = (line + 0.5) * pitch;
                 dark_light += line_on_row(y, centre, dark_sigma, pitch);
                 bright_light += line_on_row(y, centre, bright_sigma, pitch);
             }
-            uint16_t d = product_weight((1 - glow_share) * gain * dark_light);
+            // The glow's light is the bright part's: a flat area keeps its light.
+            uint16_t d = product_weight(gain * dark_light);
             uint16_t b = product_weight((1 - glow_share) * gain * bright_light);
             if (d == 0 && b == 0) continue;
             if (plan.first_row < 0) plan.first_row = r;

@@ -1,10 +1,11 @@
 // The crt look: the display as a 31 kHz VGA monitor showed its double-scanned 320 x 200 mode,
-// drawn at any output size. Each display row is two scan lines whose light falls off towards
-// the gaps between them, the beam wider for bright values than for dark ones; each edge
-// between two columns is softened over a third of a column; bright areas glow a little; a
-// grille of red, green and blue stripes shows where the output is wide enough for it. The
-// light is added up in linear light and written as sRGB. The window, the recorders and the
-// page all draw it with this one class, so that each shows the same pixels at the same size.
+// drawn at any output size. Each display row is two scan lines (one, on outputs too small to
+// part them) whose light falls off towards the gaps between them, the beam wider for bright
+// values than for dark ones; each edge between two columns is softened over a third of a
+// column; bright areas glow a little; a grille of red, green and blue stripes shows where the
+// output is wide enough for it. The light is added up in linear light and written as sRGB.
+// The window, the recorders and the page all draw it with this one class, so that each shows
+// the same pixels at the same size.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,36 @@ enum class PixelOrder { argb, rgba_bytes };
 // Output rows per display row below which the scan lines could only beat with the output's
 // rows: there the look falls back to sharp pixels.
 constexpr int crt_least_rows_per_row = 3;
+// Output rows per display row from which its two scan lines are drawn apart (2.5 output rows
+// each); below, the two are drawn as one.
+constexpr int crt_double_lines_rows_per_row = 5;
 // Output columns per display column from which the grille is drawn: below, its stripes would
 // be finer than the column they colour.
 constexpr int crt_grille_columns_per_column = 5;
+
+// The look's model.
+namespace crt_model {
+// The beam's height, as the standard deviation of its profile in scan-line pitches: a dark
+// value's beam is thin, leaving dark gaps; a bright one's nearly fills them.
+constexpr double dark_beam = 0.20;
+constexpr double bright_beam = 0.38;
+// Each output row takes the light that falls on it (area sampling) through a slight blur of
+// this many output pixels, so that scan lines too fine for the output fade out evenly
+// instead of beating with its rows.
+constexpr double row_blur = 0.45;
+// The beam's softening across: each edge between two columns becomes a smooth ramp this many
+// columns wide, and no colour spreads further.
+constexpr double edge_ramp = 1.0 / 3;
+// The glow: this share of the bright part of each value's light, spread with a standard
+// deviation of this many display columns (the same distance down).
+constexpr double glow_share = 0.07;
+constexpr double glow_spread = 1.5;
+constexpr int glow_radius = 5;  // taps either side, enough for the spread down at any aspect
+// The grille: each output column keeps its own primary whole and the other two at 7/8 of
+// their sRGB value, about 3/4 of their light; the light lost is given back to all three
+// before they are written, within what the output holds.
+constexpr double grille_other_light = 0.745;
+}  // namespace crt_model
 
 // Whether an output of this size shows the crt look (at least 600 rows for the 200).
 bool crt_look_fits(int width, int height);
