@@ -510,11 +510,12 @@ protected:
                 display::memory()[y * display::width + x] = static_cast<uint8_t>(x / 3 * 5 + y / 4 * 11 + (x * y) % 3);
         display::complete_frame();
     }
-    // The window's top left width x height pixels as the screen shows them, RGB; looked at
-    // again (presenting meanwhile) until they are `wanted`, or the tries are over.
-    std::vector<uint8_t> shown(int width, int height, const std::vector<uint8_t>& wanted = {}) {
+    // The window's width x height pixels from (x, y) on as the screen shows them, RGB; looked
+    // at again (presenting meanwhile) until they are `wanted`, or the tries are over.
+    std::vector<uint8_t> shown(int width, int height, const std::vector<uint8_t>& wanted = {}, int x = 0, int y = 0) {
         int left, top;
         SDL_GetWindowPosition(window(), &left, &top);
+        left += x, top += y;
         std::vector<uint8_t> area;
         for (int attempt = 0; attempt < 30 && (area.empty() || (!wanted.empty() && area != wanted)); ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -592,6 +593,38 @@ TEST_F(CrtWindow, F9SwitchesTheLookAndTheTitleSaysWhich) {
     EXPECT_FALSE(crt == sharp);
     press(host_test::XK_F9_symbol, false, "mode13 - crt look", [&] { return std::string(SDL_GetWindowTitle(window())) == "mode13"; });
     EXPECT_TRUE(shown(960, 720, sharp) == sharp) << "sharp pixels again";
+}
+
+// Resized (as full screen resizes it), the window shows the crt look in the largest area of
+// 4:3 that fits, pillarboxed or letterboxed; where that is too small for it, sharp pixels at
+// the largest whole scale.
+TEST_F(CrtWindow, AResizedWindowShowsTheCrtLookInTheLargestAreaOf4To3) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=3\nMODE13_LOOK=crt\nMODE13_SOUND=off");
+    draw_picture();
+    struct Case {
+        int window_width, window_height, x, y, width, height;
+        bool crt;
+    };
+    for (Case c : {Case{1600, 900, 200, 0, 1200, 900, true}, Case{1000, 1000, 0, 125, 1000, 750, true},
+                   Case{700, 500, 30, 10, 640, 480, false}}) {
+        SDL_SetWindowSize(window(), c.window_width, c.window_height);
+        SDL_SetWindowPosition(window(), 0, 0);
+        if (c.crt) {
+            std::vector<uint8_t> expected = crt_look_of_display(c.width, c.height);
+            EXPECT_TRUE(shown(c.width, c.height, expected, c.x, c.y) == expected) << c.window_width << " x " << c.window_height;
+        } else {
+            std::vector<uint8_t> rgb;
+            Box box = wait_for_picture(screen, folder, c.width, c.height, &rgb);
+            EXPECT_EQ(box.x0, c.x);
+            EXPECT_EQ(box.y0, c.y);
+            // Sharp: the first display pixel is a block of 2 x 2.4 output pixels of its colour.
+            const uint8_t* first = &rgb[(static_cast<size_t>(c.y) * screen.width + c.x) * 3];
+            const uint8_t* dac = &display::dac()[display::memory()[0] * 3];
+            EXPECT_EQ(first[0], widen(dac[0]));
+            EXPECT_EQ(first[1], widen(dac[1]));
+            EXPECT_EQ(first[2], widen(dac[2]));
+        }
+    }
 }
 
 // A video started with Ctrl+F7 is in the look the window shows, but an exact one only in the
