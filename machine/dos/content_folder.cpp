@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "settings/outside_text.h"
+
 namespace machine::content_folder {
 
 namespace {
@@ -40,7 +42,7 @@ void note_missing_file(const char* name) {
                  "mode13: %s holds no picture, texture or shape file (.pcx, .bmp, .rwx); start "
                  "the show with scripts/play, or run build/mode13 in build/run, where the build "
                  "writes them\n",
-                 folder.c_str());
+                 shown_path(folder.string()).c_str());
     std::fflush(stderr);
 }
 

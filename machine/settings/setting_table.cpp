@@ -34,8 +34,16 @@ bool read_refresh(Text v, Settings& s, std::string*) {
 // A name with the given ending and something before it.
 bool ends_with(Text text, const char* tail) { return text.size() > std::strlen(tail) && text.ends_with(tail); }
 
+// Not a name of blanks alone before its ending ("/" alone, the root folder, is a name).
+bool named(Text text, size_t ending) {
+    std::string name;
+    return text.size() == ending || read_file_name(text.substr(0, text.size() - ending), &name);
+}
+
 bool read_record(Text v, Settings& s, std::string*) {
-    if (v.back() != '/' && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
+    bool folder = v.back() == '/';
+    if (!folder && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
+    if (!named(v, folder ? 1 : 4)) return false;
     s.record = v;
     return true;
 }
@@ -59,14 +67,16 @@ void set_capture_dir(const std::filesystem::path& given, Settings& s) {
 }
 
 bool read_capture_dir(Text v, Settings& s, std::string*) {
-    set_capture_dir(v, s);
+    std::string name;
+    if (!read_file_name(v, &name)) return false;
+    set_capture_dir(name, s);
     return true;
 }
 
 void default_capture_dir(Settings& s) { set_capture_dir("capture", s); }
 
 bool read_contact_sheet(Text v, Settings& s, std::string*) {
-    if (!ends_with(v, ".png")) return false;
+    if (!ends_with(v, ".png") || !named(v, 4)) return false;
     s.contact_sheet = v;
     return true;
 }
@@ -130,30 +140,18 @@ const std::vector<SettingRow>& setting_table() {
          [](Settings& s) {
              if (s.virtual_clock) s.time_of_day = 12 * 3600;
          }},
-        {"MODE13_INPUT",
-         [](Text v, Settings& s, std::string*) {
-             s.input_script = v;
-             return true;
-         },
-         "a file", "none", "an input script for the pointer and keys (below)", nullptr},
+        {"MODE13_INPUT", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.input_script); }, "a file",
+         "none", "an input script for the pointer and keys (below)", nullptr},
         {"MODE13_SOUND", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.sound); }, "on or off",
          "`on`", "`off` plays the disc silently", nullptr},
-        {"MODE13_DISC",
-         [](Text v, Settings& s, std::string*) {
-             s.disc = v;
-             return true;
-         },
-         "a CUE sheet", "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_DISC", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.disc); }, "a CUE sheet",
+         "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
         {"MODE13_CD_VERSION", [](Text v, Settings& s, std::string*) { return read_cd_version(v, &s.cd_version); },
          "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report", nullptr},
         {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },
          "distinct drive letters, e.g. D or D,E", "`D`",
          "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
-        {"MODE13_FRAME_LOG",
-         [](Text v, Settings& s, std::string*) {
-             s.frame_log = v;
-             return true;
-         },
+        {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.frame_log); },
          "a file", "none",
          "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) "
          "of display memory followed by the palette",
@@ -182,24 +180,18 @@ const std::vector<SettingRow>& setting_table() {
          "there as asked (in a window with the real clock and the music from the same point of the track, or "
          "recording); the frame log and the recorders begin at that frame",
          nullptr},
-        {"MODE13_JOURNAL",
-         [](Text v, Settings& s, std::string*) {
-             s.journal = v;
-             return true;
-         },
-         "a file", "none",
+        {"MODE13_JOURNAL", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.journal); }, "a file",
+         "none",
          "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, "
-         "pointer readings, key reads), to replay later",
+         "pointer readings, key reads), to replay later; not with `MODE13_REFRESH=0` (unpaced, a run makes more "
+         "readings than a journal holds)",
          nullptr},
-        {"MODE13_REPLAY",
-         [](Text v, Settings& s, std::string*) {
-             s.replay = v;
-             return true;
-         },
+        {"MODE13_REPLAY", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.replay); },
          "a journal file", "none",
          "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting "
-         "the same frames as the run that wrote it (can record it); a damaged journal, or one from another version of "
-         "the program or other settings, is refused with exit code 64",
+         "the same frames as the run that wrote it (can record it); a journal that is damaged, holds readings no live "
+         "run makes, or comes from another build of the program or other settings is refused with exit code 64 (see "
+         "\"What a journal binds\" below)",
          nullptr},
         {"MODE13_CONTACT_SHEET", read_contact_sheet, "a file ending in .png", "none",
          "a `.png` file: a headless run that writes one picture with a frame from the middle of each of the 34 phases, "
