@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "devices/display.h"
 #include "host/picture_conversion.h"
 
@@ -31,6 +35,10 @@ constexpr int columns = display::width, rows = display::height;
 constexpr int row_values = columns * 3;
 
 using namespace crt_model;
+
+// The glow's size: half the display's, and its rows with room for a blur's reach either side.
+constexpr int glow_columns = columns / 2, glow_rows = rows / 2;
+constexpr int glow_values = glow_columns * 3, glow_padded_values = (glow_columns + 2 * glow_radius) * 3;
 
 // Fixed point: display values of 65535, output light of 16384.
 constexpr double display_one = 65535;
@@ -88,6 +96,18 @@ inline uint16_t times(uint16_t value, uint16_t weight) {
     return static_cast<uint16_t>((uint32_t{value} * weight) >> 16);
 }
 
+#ifdef __wasm_simd128__
+// WebAssembly's vectors have no (value * weight) >> 16, nor does the compiler find one: the
+// loops below do the same arithmetic eight values at a time with these.
+inline v128_t times(v128_t values, v128_t weights) {
+    v128_t low = wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(values, weights), 16);
+    v128_t high = wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(values, weights), 16);
+    return wasm_u16x8_narrow_i32x4(low, high);
+}
+inline v128_t eight(const uint16_t* values) { return wasm_v128_load(values); }
+inline v128_t eight_of(uint16_t value) { return wasm_i16x8_splat(static_cast<int16_t>(value)); }
+#endif
+
 }  // namespace
 
 bool crt_look_fits(int width, int height) {
@@ -133,9 +153,9 @@ void CrtLook::plan_for(int width, int height, PixelOrder order) {
             plan.rows = k + 1;
         }
         if (plan.first_row < 0) plan.first_row = middle;
-        // The glow, smooth as it is, between the two display rows whose middles enclose y.
-        double at = (y + 0.5) / per_row - 0.5;
-        int above = std::clamp(static_cast<int>(std::floor(at)), 0, rows - 2);
+        // The glow between the two of its rows whose middles enclose y.
+        double at = (y + 0.5) / per_row / 2 - 0.5;
+        int above = std::clamp(static_cast<int>(std::floor(at)), 0, glow_rows - 2);
         double below_share = std::clamp(at - above, 0.0, 1.0);
         plan.glow_row = above;
         plan.glow[0] = product_weight(glow_share * gain * (1 - below_share));
@@ -170,9 +190,9 @@ void CrtLook::plan_for(int width, int height, PixelOrder order) {
     for (int k = 0; k < ramps; ++k)
         for (int i = 0; i < row_values; ++i) ramp_weights[k * row_values + i] = weights[k][i / 3];
 
-    // The glow's spread: the same distance across and down on the output.
-    glow_across = normal_kernel(glow_spread);
-    glow_down = normal_kernel(glow_spread * per_column / per_row);
+    // The glow's spread: the same distance across and down on the output, at half the size.
+    glow_across = normal_kernel(glow_spread / 2);
+    glow_down = normal_kernel(glow_spread * per_column / per_row / 2);
 
     // The grille: red, green and blue stripes one output column each; the mask of each
     // column's two other primaries, cut to the bits that are left of them shifted by 3.
@@ -188,9 +208,10 @@ void CrtLook::plan_for(int width, int height, PixelOrder order) {
 
     dark.assign(rows * row_values, 0);
     bright.assign(rows * row_values, 0);
-    glow_padded.assign((columns + 2 * glow_radius) * 3, 0);
-    glow_half.assign((rows + 2 * glow_radius) * row_values, 0);
-    glow.assign(rows * row_values, 0);
+    glow_small.assign((glow_rows + 2 * glow_radius) * glow_padded_values, 0);
+    glow_across_done.assign((glow_rows + 2 * glow_radius) * glow_values, 0);
+    glow_down_done.assign(glow_rows * glow_padded_values, 0);
+    glow.assign(glow_rows * row_values, 0);
     row_light.assign(row_values, 0);
     ramp_light.assign(static_cast<size_t>(ramps) * row_values, 0);
 }
@@ -215,27 +236,64 @@ void CrtLook::take_frame(const uint8_t* pixels, const uint8_t* dac) {
     }
 }
 
-// The bright part blurred across, then down; beyond the picture the tube is dark (the
-// padding of glow_padded and glow_half stays 0).
+// The bright part, each 2 x 2 of it as one, blurred across, then down, then brought back to
+// 320 columns; beyond the picture the tube is dark (the room around glow_small stays 0).
 void CrtLook::blur_glow() {
     constexpr int taps = 2 * glow_radius + 1;
-    uint16_t* padded = glow_padded.data();
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(padded + glow_radius * 3, &bright[r * row_values], row_values * sizeof(uint16_t));
-        uint16_t* out = &glow_half[(r + glow_radius) * row_values];
-        for (int i = 0; i < row_values; ++i) {
-            uint16_t sum = 0;
-            for (int k = 0; k < taps; ++k) sum = static_cast<uint16_t>(sum + times(padded[i + k * 3], glow_across[k]));
-            out[i] = sum;
+    for (int r = 0; r < glow_rows; ++r) {
+        const uint16_t* upper = &bright[2 * r * row_values];
+        const uint16_t* lower = upper + row_values;
+        uint16_t* small = &glow_small[(r + glow_radius) * glow_padded_values + glow_radius * 3];
+        for (int i = 0; i < glow_values; ++i) {
+            int c = i / 3 * 6 + i % 3;
+            small[i] = static_cast<uint16_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
         }
     }
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* in = &glow_half[r * row_values];
-        uint16_t* out = &glow[r * row_values];
-        for (int i = 0; i < row_values; ++i) {
+    for (int r = 0; r < glow_rows + 2 * glow_radius; ++r) {
+        const uint16_t* in = &glow_small[r * glow_padded_values];
+        uint16_t* out = &glow_across_done[r * glow_values];
+#ifdef __wasm_simd128__
+        for (int i = 0; i < glow_values; i += 8) {
+            v128_t sum = wasm_i16x8_splat(0);
+            for (int k = 0; k < taps; ++k) sum = wasm_i16x8_add(sum, times(eight(in + i + k * 3), eight_of(glow_across[k])));
+            wasm_v128_store(out + i, sum);
+        }
+#else
+        for (int i = 0; i < glow_values; ++i) {
             uint16_t sum = 0;
-            for (int k = 0; k < taps; ++k) sum = static_cast<uint16_t>(sum + times(in[i + k * row_values], glow_down[k]));
+            for (int k = 0; k < taps; ++k) sum = static_cast<uint16_t>(sum + times(in[i + k * 3], glow_across[k]));
             out[i] = sum;
+        }
+#endif
+    }
+    for (int r = 0; r < glow_rows; ++r) {
+        const uint16_t* in = &glow_across_done[r * glow_values];
+        // With a column of nothing either side, for the interpolation.
+        uint16_t* out = &glow_down_done[r * glow_padded_values + 3];
+#ifdef __wasm_simd128__
+        for (int i = 0; i < glow_values; i += 8) {
+            v128_t sum = wasm_i16x8_splat(0);
+            for (int k = 0; k < taps; ++k)
+                sum = wasm_i16x8_add(sum, times(eight(in + i + k * glow_values), eight_of(glow_down[k])));
+            wasm_v128_store(out + i, sum);
+        }
+#else
+        for (int i = 0; i < glow_values; ++i) {
+            uint16_t sum = 0;
+            for (int k = 0; k < taps; ++k) sum = static_cast<uint16_t>(sum + times(in[i + k * glow_values], glow_down[k]));
+            out[i] = sum;
+        }
+#endif
+    }
+    // Display column 2j lies a quarter of a glow column left of glow column j's middle, 2j + 1
+    // a quarter right of it.
+    for (int r = 0; r < glow_rows; ++r) {
+        const uint16_t* in = &glow_down_done[r * glow_padded_values + 3];
+        uint16_t* out = &glow[r * row_values];
+        for (int i = 0; i < glow_values; ++i) {
+            int j = i / 3 * 6 + i % 3;
+            out[j] = static_cast<uint16_t>((in[i - 3] + 3 * in[i] + 2) >> 2);
+            out[j + 3] = static_cast<uint16_t>((3 * in[i] + in[i + 3] + 2) >> 2);
         }
     }
 }
@@ -246,6 +304,16 @@ void CrtLook::sum_rows(const RowPlan& plan, uint16_t* out) const {
     const uint16_t* below = above + row_values;
     const uint16_t* d = &dark[plan.first_row * row_values];
     const uint16_t* b = &bright[plan.first_row * row_values];
+#ifdef __wasm_simd128__
+    for (int i = 0; i < row_values; i += 8) {
+        v128_t sum = wasm_i16x8_add(times(eight(above + i), eight_of(plan.glow[0])),
+                                    times(eight(below + i), eight_of(plan.glow[1])));
+        for (int k = 0; k < taps; ++k)
+            sum = wasm_i16x8_add(sum, wasm_i16x8_add(times(eight(d + i + k * row_values), eight_of(plan.dark[k])),
+                                                     times(eight(b + i + k * row_values), eight_of(plan.bright[k]))));
+        wasm_v128_store(out + i, sum);
+    }
+#else
     for (int i = 0; i < row_values; ++i) {
         uint16_t sum = static_cast<uint16_t>(times(above[i], plan.glow[0]) + times(below[i], plan.glow[1]));
         for (int k = 0; k < taps; ++k)
@@ -253,6 +321,7 @@ void CrtLook::sum_rows(const RowPlan& plan, uint16_t* out) const {
                                         times(b[i + k * row_values], plan.bright[k]));
         out[i] = sum;
     }
+#endif
 }
 
 void CrtLook::sum_row(const RowPlan& plan, uint16_t* out) const {
@@ -287,11 +356,26 @@ void CrtLook::write_row(const uint16_t* light, uint32_t* out) {
     for (int k = 0; k < ramps; ++k) {
         const uint16_t* w = &ramp_weights[k * row_values];
         uint16_t* mixed = &ramp_light[k * row_values];
+#ifdef __wasm_simd128__
+        // From the second column on (the first has no edge before it): 3 values in, then eights.
+        for (int i = 3; i < 8; ++i) {
+            uint16_t before = light[i - 3], after = light[i];
+            uint16_t up = after > before ? after - before : 0, down = before > after ? before - after : 0;
+            mixed[i] = static_cast<uint16_t>(before + times(up, w[i]) - times(down, w[i]));
+        }
+        for (int i = 8; i < row_values; i += 8) {
+            v128_t before = eight(light + i - 3), after = eight(light + i), weight = eight(w + i);
+            v128_t up = times(wasm_u16x8_sub_sat(after, before), weight);
+            v128_t down = times(wasm_u16x8_sub_sat(before, after), weight);
+            wasm_v128_store(mixed + i, wasm_i16x8_sub(wasm_i16x8_add(before, up), down));
+        }
+#else
         for (int i = 3; i < row_values; ++i) {
             uint16_t before = light[i - 3], after = light[i];
             uint16_t up = after > before ? after - before : 0, down = before > after ? before - after : 0;
             mixed[i] = static_cast<uint16_t>(before + times(up, w[i]) - times(down, w[i]));
         }
+#endif
     }
     // The grille dims the two other primaries of each output column by an eighth.
     const uint32_t* masks = grille_masks.data();

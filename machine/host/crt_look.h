@@ -42,10 +42,12 @@ constexpr double row_blur = 0.45;
 // columns wide, and no colour spreads further.
 constexpr double edge_ramp = 1.0 / 3;
 // The glow: this share of the bright part of each value's light, spread with a standard
-// deviation of this many display columns (the same distance down).
+// deviation of this many display columns (the same distance down). Smooth as it is, it is
+// worked out at half the display's size (each value the mean of 2 x 2), blurred there with
+// this many taps either side, and brought back to 320 columns by linear interpolation.
 constexpr double glow_share = 0.07;
 constexpr double glow_spread = 1.5;
-constexpr int glow_radius = 5;  // taps either side, enough for the spread down at any aspect
+constexpr int glow_radius = 3;
 // The grille: each output column keeps its own primary whole and the other two at 7/8 of
 // their sRGB value, about 3/4 of their light; the light lost is given back to all three
 // before they are written, within what the output holds.
@@ -65,7 +67,8 @@ public:
 
 private:
     // What output row y takes from the display: up to three rows' scan lines, each row's
-    // dark part and bright part with a weight of their own, and the glow between two rows.
+    // dark part and bright part with a weight of their own, and the glow between two of its
+    // rows (of the 100).
     struct RowPlan {
         int first_row = 0, rows = 0;
         uint16_t dark[3] = {}, bright[3] = {};
@@ -96,9 +99,10 @@ private:
     std::vector<uint32_t> grille_masks;      // per output column, when the grille is drawn
 
     // Per frame, at the display's size, three values (red, green, blue) a pixel: each value v
-    // in linear light split as v (1 - v) and v * v, of 65535, and the second blurred (across
-    // into glow_half, with rows of nothing above and below, then down).
-    std::vector<uint16_t> dark, bright, glow_padded, glow_half, glow;
+    // in linear light split as v (1 - v) and v * v, of 65535; and the glow of the second, at
+    // half the size (small, with room of nothing around it; blurred across, then down) and
+    // then at 320 columns for each of its 100 rows.
+    std::vector<uint16_t> dark, bright, glow_small, glow_across_done, glow_down_done, glow;
     // Per output row, 320 x 3 values of output light (16384 is 1): the display columns', and
     // each ramp's mix of each column with the one before it.
     std::vector<uint16_t> row_light, ramp_light;

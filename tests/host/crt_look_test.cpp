@@ -72,19 +72,21 @@ TEST(CrtLook, ShowsFromThreeOutputRowsPerDisplayRowOn) {
 // ---- the model, directly ----------------------------------------------------------------
 
 // The look as its model says, for one output pixel at a time: the display's values in linear
-// light split into their dark and bright parts, the glow blurred from the bright part, each
+// light split into their dark and bright parts, the glow blurred from the bright part (at
+// half the size), each
 // output column's mix of its two display columns, each row's light from every scan line
 // near it, and the grille.
 class Model {
 public:
     Model(const Frame& f, int width, int height) : width(width), height(height) {
-        std::vector<double> blurred(320 * 200 * 3);
         for (int p = 0; p < 320 * 200; ++p)
             for (int c = 0; c < 3; ++c) {
                 double v = light_of_level(f.dac[f.pixels[p] * 3 + c]);
                 dark[p * 3 + c] = v * (1 - v);
                 bright[p * 3 + c] = v * v;
             }
+        // The glow: the bright part at half the size (each value the mean of 2 x 2), blurred
+        // there, then at 320 columns again by linear interpolation, with nothing beyond.
         double per_column = width / 320.0, per_row = height / 200.0;
         auto kernel = [](double sigma) {
             std::vector<double> w;
@@ -94,23 +96,38 @@ public:
             for (double& x : w) x /= sum;
             return w;
         };
-        std::vector<double> across = kernel(model::glow_spread), down = kernel(model::glow_spread * per_column / per_row);
-        int r5 = model::glow_radius;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
+        std::vector<double> across = kernel(model::glow_spread / 2),
+                            down = kernel(model::glow_spread * per_column / per_row / 2);
+        const int r3 = model::glow_radius;
+        std::vector<double> small(160 * 100 * 3), blurred(160 * 100 * 3), smooth(160 * 100 * 3);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
                 for (int c = 0; c < 3; ++c) {
-                    double sum = 0;
-                    for (int k = -r5; k <= r5; ++k)
-                        if (x + k >= 0 && x + k < 320) sum += across[k + r5] * bright[(y * 320 + x + k) * 3 + c];
-                    blurred[(y * 320 + x) * 3 + c] = sum;
+                    auto at = [&](int dy, int dx) { return bright[((2 * y + dy) * 320 + 2 * x + dx) * 3 + c]; };
+                    small[(y * 160 + x) * 3 + c] = (at(0, 0) + at(0, 1) + at(1, 0) + at(1, 1)) / 4;
                 }
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
                 for (int c = 0; c < 3; ++c) {
                     double sum = 0;
-                    for (int k = -r5; k <= r5; ++k)
-                        if (y + k >= 0 && y + k < 200) sum += down[k + r5] * blurred[((y + k) * 320 + x) * 3 + c];
-                    glow[(y * 320 + x) * 3 + c] = sum;
+                    for (int k = -r3; k <= r3; ++k)
+                        if (x + k >= 0 && x + k < 160) sum += across[k + r3] * small[(y * 160 + x + k) * 3 + c];
+                    blurred[(y * 160 + x) * 3 + c] = sum;
+                }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int k = -r3; k <= r3; ++k)
+                        if (y + k >= 0 && y + k < 100) sum += down[k + r3] * blurred[((y + k) * 160 + x) * 3 + c];
+                    smooth[(y * 160 + x) * 3 + c] = sum;
+                }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 320; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    auto at = [&](int j) { return j < 0 || j >= 160 ? 0.0 : smooth[(y * 160 + j) * 3 + c]; };
+                    int j = x / 2;
+                    glow[(y * 320 + x) * 3 + c] = x % 2 == 0 ? (at(j - 1) + 3 * at(j)) / 4 : (3 * at(j) + at(j + 1)) / 4;
                 }
         plan_lines();
         plan_columns();
@@ -123,8 +140,8 @@ public:
         double beam = 0;
         for (const LineLight& l : lines_on[y])
             beam += across(dark, l.row, x, c) * l.dark + (1 - model::glow_share) * across(bright, l.row, x, c) * l.bright;
-        double per_row = height / 200.0, at = (y + 0.5) / per_row - 0.5;
-        int above = std::clamp(static_cast<int>(std::floor(at)), 0, 198);
+        double per_row = height / 200.0, at = (y + 0.5) / per_row / 2 - 0.5;
+        int above = std::clamp(static_cast<int>(std::floor(at)), 0, 98);
         double share = std::clamp(at - above, 0.0, 1.0);
         double glowing = (1 - share) * across(glow, above, x, c) + share * across(glow, above + 1, x, c);
         double light = gain * (beam + model::glow_share * glowing);
@@ -186,7 +203,7 @@ private:
         double share;
     };
     int width, height;
-    std::vector<double> dark = std::vector<double>(320 * 200 * 3), bright = dark, glow = dark;
+    std::vector<double> dark = std::vector<double>(320 * 200 * 3), bright = dark, glow = std::vector<double>(320 * 100 * 3);
     std::vector<std::vector<LineLight>> lines_on = std::vector<std::vector<LineLight>>(height);
     std::vector<ColumnMix> columns_at = std::vector<ColumnMix>(width);
 };
