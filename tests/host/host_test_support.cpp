@@ -52,11 +52,13 @@ ProcessResult run_command(const std::string& command) {
 }
 
 FfmpegStandIn::FfmpegStandIn(const std::string& where) : folder(where) {
+    // Two pictures of the crt look at 1600 x 1200, or many more at 320 x 200.
+    constexpr size_t kept_bytes = 2 * 1600 * 1200 * 4;
     write_text_file(folder + "ffmpeg",
                     "#!/bin/sh\n"
                     "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
                     "cat <&4 > /dev/null &\n"
-                    "cat <&3 > \"$(dirname \"$0\")/pictures.raw\"\n"
+                    "tail -c " + std::to_string(kept_bytes) + " <&3 > \"$(dirname \"$0\")/pictures.raw\"\n"
                     "wait\n"
                     "touch \"$(dirname \"$0\")/ended\"\n");
     std::filesystem::permissions(folder + "ffmpeg", std::filesystem::perms::owner_all);

@@ -23,7 +23,8 @@ ProcessResult run_command(const std::string& command);
 
 // A stand-in for ffmpeg, first on the PATH while it lives: it takes what a video recorder
 // hands ffmpeg and keeps it in its folder, its arguments one a line in "arguments.txt" and
-// the pictures as they came in "pictures.raw"; once both its inputs are closed it has ended.
+// the last 15 MB of the pictures as they came in "pictures.raw"; once both its inputs are
+// closed it has ended.
 class FfmpegStandIn {
 public:
     explicit FfmpegStandIn(const std::string& folder);
