@@ -60,27 +60,6 @@ int shown_height() { return settings().aspect_4_3 ? picture_height * 6 / 5 : pic
 
 // ---- picture placement ---------------------------------------------------------------
 
-// Where the picture goes in an area of this size: the largest whole scale that fits, or,
-// in an area smaller than the picture, the largest size that keeps the aspect.
-SDL_Rect picture_rect(int area_width, int area_height) {
-    int tall = shown_height();
-    int scale = std::min(area_width / picture_width, area_height / tall);
-    SDL_Rect r;
-    if (scale >= 1) {
-        r.w = picture_width * scale;
-        r.h = tall * scale;
-    } else if (area_width * tall <= area_height * picture_width) {
-        r.w = area_width;
-        r.h = std::max(1, area_width * tall / picture_width);
-    } else {
-        r.h = area_height;
-        r.w = std::max(1, area_height * picture_width / tall);
-    }
-    r.x = (area_width - r.w) / 2;
-    r.y = (area_height - r.h) / 2;
-    return r;
-}
-
 // The largest area of the picture's aspect that fits, centred: where the crt look goes.
 SDL_Rect aspect_rect(int area_width, int area_height) {
     int tall = shown_height();
@@ -92,6 +71,18 @@ SDL_Rect aspect_rect(int area_width, int area_height) {
         r.h = area_height;
         r.w = std::max(1, area_height * picture_width / tall);
     }
+    r.x = (area_width - r.w) / 2;
+    r.y = (area_height - r.h) / 2;
+    return r;
+}
+
+// Where the sharp picture goes in an area of this size: the largest whole scale that fits,
+// or, in an area smaller than the picture, the largest size that keeps the aspect.
+SDL_Rect picture_rect(int area_width, int area_height) {
+    int tall = shown_height();
+    int scale = std::min(area_width / picture_width, area_height / tall);
+    if (scale < 1) return aspect_rect(area_width, area_height);
+    SDL_Rect r{0, 0, picture_width * scale, tall * scale};
     r.x = (area_width - r.w) / 2;
     r.y = (area_height - r.h) / 2;
     return r;
