@@ -201,8 +201,8 @@ const std::vector<SettingRow>& setting_table() {
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
         {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all", "none",
          "comma-separated areas that explain on standard error: `kit2d` (refused PCX pictures), `kit3d` (refused "
-         "shapes and textures, and textures a shape names), `cdrom` (disc images), `sound` and `window` (the sound and "
-         "video libraries' own messages while they look for a device), or `all`",
+         "shapes and textures, textures a shape names, and morph forms that cannot morph), `cdrom` (disc images), "
+         "`sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
          nullptr},
     };
     return rows;
