@@ -44,7 +44,7 @@ struct HostWindow {
     SDL_Texture* crt_texture = nullptr;  // the crt look, crt_width x crt_height
     int crt_width = 0, crt_height = 0;
     // Where the picture was last drawn, in the window's coordinates.
-    int shown_x = 0, shown_y = 0, shown_width = 0, shown_height = 0;
+    int drawn_x = 0, drawn_y = 0, drawn_width = 0, drawn_height = 0;
     bool fullscreen = false;
     int buttons = 0;
     std::chrono::steady_clock::time_point last_pump{};
@@ -91,7 +91,7 @@ SDL_Rect picture_rect(int area_width, int area_height) {
 // The picture as last drawn, in the window's own coordinates (which a high-density screen
 // counts in fewer pixels than the renderer); before the first drawing, where it will be.
 SDL_Rect picture_rect_in_window() {
-    if (host.shown_width > 0) return SDL_Rect{host.shown_x, host.shown_y, host.shown_width, host.shown_height};
+    if (host.drawn_width > 0) return SDL_Rect{host.drawn_x, host.drawn_y, host.drawn_width, host.drawn_height};
     int w, h;
     SDL_GetWindowSize(host.window, &w, &h);
     return picture_rect(w, h);
@@ -124,8 +124,8 @@ void redraw() {
     int window_width, window_height;
     SDL_GetWindowSize(host.window, &window_width, &window_height);
     auto in_window = [&](int pixels) { return pixels * window_width / std::max(1, w); };
-    host.shown_x = in_window(target.x), host.shown_y = in_window(target.y);
-    host.shown_width = std::max(1, in_window(target.w)), host.shown_height = std::max(1, in_window(target.h));
+    host.drawn_x = in_window(target.x), host.drawn_y = in_window(target.y);
+    host.drawn_width = std::max(1, in_window(target.w)), host.drawn_height = std::max(1, in_window(target.h));
     SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(host.renderer);
     SDL_RenderCopy(host.renderer, crt ? host.crt_texture : host.texture, nullptr, &target);
