@@ -10,31 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "host/crt_look.h"
 #include "host/ffmpeg_process.h"
+#include "host/look.h"
 #include "host/presentation.h"
 
 namespace machine::host {
 
 struct VideoOptions {
     std::string path;       // ending in .mp4 or .mkv
-    bool exact = false;     // lossless yuv444p and lossless sound, for keeping
+    bool exact = false;     // lossless RGB and lossless sound, for keeping
     int scale = 0;          // 0: 5 x 6 to 1600 x 1200; 1: 320 x 200 with a 5:6 sample aspect
     bool progress = false;  // a progress line on standard error
+    Look look = Look::sharp;  // crt: the crt look at 1600 x 1200 (at 320 x 200 it is too small for it)
 };
 
 // Whether a name asks for a video (.mp4 or .mkv).
 bool is_video_name(const std::string& path);
-// The ffmpeg arguments for a recording at this refresh rate.
-std::vector<std::string> ffmpeg_arguments(const VideoOptions& options, double refresh_hz);
+// The ffmpeg arguments for a recording at this refresh rate, with pictures in the crt look
+// (at 1600 x 1200, made here) or sharp (320 x 200, scaled by ffmpeg).
+std::vector<std::string> ffmpeg_arguments(const VideoOptions& options, double refresh_hz, bool crt);
 
 class VideoRecorder {
 public:
-    // Starts ffmpeg and takes frames from the clock's moment `from_us` on. False, with a
-    // message, when ffmpeg cannot start.
-    bool start(const VideoOptions& options, uint64_t from_us, std::string* error);
-    // Writes the pictures and sound up to the moment and waits for ffmpeg. False when any of
-    // it was lost (ffmpeg failed or the disk is full).
-    bool finish(uint64_t until_us);
+    // Starts ffmpeg on `output`, the video file open for writing (closed here), and takes
+    // frames from the clock's moment `from_us` on. False, with a message, when ffmpeg cannot
+    // start.
+    bool start(const VideoOptions& options, int output, uint64_t from_us, std::string* error);
+    // Writes the pictures and sound up to the moment and waits for ffmpeg. False, with the
+    // message, when any of it was lost (ffmpeg failed, stopped or was killed; the disk is full).
+    bool finish(uint64_t until_us, std::string* error);
     // Starts over from this moment, taking nothing before it (the end of a fast run).
     void begin_at(uint64_t from_us);
     bool active() const { return hook_id != 0; }
@@ -46,6 +51,8 @@ private:
     // Pictures of refreshes [next_refresh, end) from the held picture, each after its sound.
     bool write_refreshes_until(int64_t end);
     void hold_picture(const uint8_t* pixels, const uint8_t* dac);
+    const void* held_bytes() const { return crt ? static_cast<const void*>(crt_picture.data()) : picture.data(); }
+    size_t held_size() const { return crt ? crt_picture.size() * sizeof(uint32_t) : picture.size(); }
     void show_progress(bool last);
 
     VideoOptions options;
@@ -53,7 +60,10 @@ private:
     int hook_id = 0;
     int64_t next_refresh = 0;
     uint64_t sound_written = 0;    // clock frame
-    std::vector<uint8_t> picture;  // rgb24
+    bool crt = false;                    // the pictures are in the crt look
+    CrtLook crt_look;
+    std::vector<uint8_t> picture;        // rgb24, sharp
+    std::vector<uint32_t> crt_picture;   // bgra at 1600 x 1200, in the crt look
     uint64_t pictures_written = 0;
     std::chrono::steady_clock::time_point started, last_progress;
     int progress_phase = -1;

@@ -111,6 +111,12 @@ const std::vector<SettingRow>& setting_table() {
          [](Text v, Settings& s, std::string*) { return read_either(v, "4:3", "square", &s.aspect_4_3); },
          "4:3 or square", "`4:3`", "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`",
          nullptr},
+        {"MODE13_LOOK", [](Text v, Settings& s, std::string*) { return read_either(v, "crt", "sharp", &s.look_crt); },
+         "sharp or crt", "`sharp`",
+         "`sharp`: each pixel a block of one colour; `crt`: as a VGA monitor showed the mode, scan lines, soft edges "
+         "and a little glow, in the window from 3 screen pixels per display row on, and in video recordings (below); "
+         "F9 switches between them in the window",
+         nullptr},
         {"MODE13_REFRESH", read_refresh, "0, or 1 to 1000 Hz", "`70.086`",
          "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for "
          "measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show "
@@ -159,7 +165,8 @@ const std::vector<SettingRow>& setting_table() {
          [](Text v, Settings& s, std::string*) { return read_either(v, "exact", "standard", &s.record_exact); },
          "standard or exact", "`standard`",
          "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless "
-         "H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping",
+         "H.264 in RGB with lossless sound (FLAC in .mkv, ALAC in .mp4), which decodes to the display's pictures and "
+         "the drive's sound byte for byte, for keeping",
          nullptr},
         {"MODE13_RECORD_SCALE", read_record_scale, "5x6 (1600 x 1200) or 1 (320 x 200)", "`5x6`",
          "`5x6`: each pixel 5 x 6, nearest neighbour, 1600 x 1200 (exact pixels at 4:3); `1`: 320 x 200 with a 5:6 "

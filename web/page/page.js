@@ -3,18 +3,21 @@
 // offers to start (browsers start sound only after a gesture), and runs the program, which
 // calls the functions of `mode13page` (machine/host/web/). The program is made anew for each
 // showing from what was fetched once, so that "Watch again" needs neither a reload nor a
-// download. The page draws the newest frame at each refresh of the screen.
+// download. The page draws the newest frame at each refresh of the screen: the display's
+// 320 x 200 scaled with sharp pixels, or the crt look that the machine draws at the canvas's
+// size in the screen's own pixels.
 'use strict';
 
 // ---- what the machine's web host calls -----------------------------------------------------
 
 const canvas = element('screen');
 const context2d = canvas.getContext('2d');
-const picture = context2d.createImageData(320, 200);
+let picture = context2d.createImageData(320, 200);
 
 const freshStats = () => ({
   startedAt: 0, presented: 0, drawn: 0, changes: 0, lastSum: -1, pointer: [0, 0], phase: 0,
   firstPhase: 0, firstFrameMs: 0, pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null,
+  crtFrames: 0, crtMs: 0,
 });
 
 const page = globalThis.mode13page = {
@@ -56,8 +59,14 @@ const page = globalThis.mode13page = {
     page.frameWaiting = true;
     return Boolean(page.recording && page.recording.takesFrames());
   },
-  framePicture(rgba) { page.recording.frame(rgba); },
-  draw(rgba) {
+  framePicture(rgba, width, height) { page.recording.frame(rgba, width, height); },
+  // The canvas takes the picture's size: 320 x 200, or the crt look's at the screen's pixels.
+  draw(rgba, width, height) {
+    if (picture.width !== width || picture.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      picture = context2d.createImageData(width, height);
+    }
     picture.data.set(rgba);
     context2d.putImageData(picture, 0, 0);
     const s = page.stats;
@@ -66,6 +75,17 @@ const page = globalThis.mode13page = {
     if (sum !== s.lastSum) s.changes++;
     s.lastSum = sum;
     s.drawn++;
+  },
+
+  // The canvas's size on the screen in the screen's pixels, where the crt look is drawn.
+  pictureSize() {
+    return [Math.round(parseFloat(canvas.style.width) * devicePixelRatio),
+            Math.round(parseFloat(canvas.style.height) * devicePixelRatio)];
+  },
+  lookChanged(crt) { document.title = crt ? 'mode13 - crt look' : 'mode13'; },
+  crtLookDrawn(milliseconds) {
+    page.stats.crtFrames++;
+    page.stats.crtMs += milliseconds;
   },
 
   // The run up to a start phase: how far it has come, on the overlay.

@@ -12,7 +12,8 @@ const extendedKeys = {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
 for (let n = 1; n <= 10; ++n) extendedKeys['F' + n] = 58 + n;
 
 // The event kinds the web host reads.
-const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5, eventPlace = 6;
+const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5, eventLookKey = 6,
+      eventPlace = 7;
 
 // A touch this short that moves this little is a tap; its button is held this long, so that
 // the show, which looks at the buttons once a frame, sees it.
@@ -45,6 +46,9 @@ function onKey(event) {
   } else if ((event.key === 'F5' || event.key === 'F7') && event.ctrlKey) {
     // The machine's capture keys, not the browser's reload: the show never sees them.
     if (!event.repeat) queue(eventCaptureKey, Number(event.key.slice(1)));
+  } else if (event.key === 'F9') {
+    // So is the look's.
+    if (!event.repeat) queue(eventLookKey);
   } else if (event.key in plainKeys) {
     queue(eventKey, plainKeys[event.key]);
   } else if (event.key in extendedKeys) {

@@ -10,7 +10,7 @@ const addressSettings = {
   time: 'MODE13_TIME', start_phase: 'MODE13_START_PHASE', aspect: 'MODE13_ASPECT',
   sound: 'MODE13_SOUND', refresh: 'MODE13_REFRESH', disc: 'MODE13_DISC', input: 'MODE13_INPUT',
   cd_version: 'MODE13_CD_VERSION', cd_drives: 'MODE13_CD_DRIVES', fault: 'MODE13_FAULT',
-  debug: 'MODE13_DEBUG',
+  debug: 'MODE13_DEBUG', look: 'MODE13_LOOK',
 };
 // A page is a window, with the real clock as a window has. The machine opens a window where a
 // display is named; in a browser the page is the display.

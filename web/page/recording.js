@@ -118,10 +118,28 @@
 
   // Each frame the show presents, drawn into the video's canvas and handed over at once, so
   // that the video has the show's frames at its rate rather than the screen's.
-  function frame(rgba) {
-    video.picture.data.set(rgba);
-    video.small.putImageData(video.picture, 0, 0);
-    video.large.drawImage(video.smallCanvas, 0, 0, videoWidth, videoHeight);
+  // In the crt look the picture comes at the screen's size: the video takes it smoothly
+  // scaled to its own.
+  function frame(rgba, shownWidth, shownHeight) {
+    if (shownWidth && shownWidth !== width) {
+      if (!video.crt || video.crt.width !== shownWidth || video.crt.height !== shownHeight) {
+        const crtCanvas = document.createElement('canvas');
+        crtCanvas.width = shownWidth;
+        crtCanvas.height = shownHeight;
+        const crtContext = crtCanvas.getContext('2d');
+        video.crt = {width: shownWidth, height: shownHeight, canvas: crtCanvas, context: crtContext,
+                     picture: crtContext.createImageData(shownWidth, shownHeight)};
+      }
+      video.crt.picture.data.set(rgba);
+      video.crt.context.putImageData(video.crt.picture, 0, 0);
+      video.large.imageSmoothingEnabled = true;
+      video.large.drawImage(video.crt.canvas, 0, 0, videoWidth, videoHeight);
+      video.large.imageSmoothingEnabled = false;
+    } else {
+      video.picture.data.set(rgba);
+      video.small.putImageData(video.picture, 0, 0);
+      video.large.drawImage(video.smallCanvas, 0, 0, videoWidth, videoHeight);
+    }
     video.track.requestFrame();
     video.frames++;
   }
@@ -263,5 +281,5 @@
   // While a video records, the machine hands over every presented frame's picture too
   // (page.js asks takesFrames at each frame, and gives the picture to frame).
   page.recording = {still, toggleVideo, stopVideo, withDuration, takesFrames: () => video !== null,
-                    frame: (rgba) => { if (video) frame(rgba); }};
+                    frame: (rgba, shownWidth, shownHeight) => { if (video) frame(rgba, shownWidth, shownHeight); }};
 })();

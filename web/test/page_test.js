@@ -14,6 +14,7 @@ const net = require('net');
 const puppeteer = require('puppeteer-core');
 const siteChecks = require('./site_checks');
 const recordingChecks = require('./recording_checks');
+const lookChecks = require('./look_checks');
 
 const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
@@ -579,6 +580,7 @@ async function main() {
     await wholePixels(browser, base);
     await missingFeatures(browser, base);
     await recordingChecks.recordInThePage(check, browser, base);
+    await lookChecks.crtLook(check, browser, base);
     if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
