@@ -1,6 +1,8 @@
 // The host window on SDL2. The 320 x 200 picture is shown with each pixel 1.2 times as tall
 // as wide (or square), scaled by the largest whole number that fits, nearest neighbour,
-// centred with black bars. Alt+Enter toggles full screen; the mouse is grabbed only there.
+// centred with black bars; in the crt look it fills the largest area of its aspect that
+// fits instead, drawn by the crt look at that size in the screen's own pixels. Alt+Enter
+// toggles full screen (the mouse is grabbed only there); F9 switches the look.
 //
 // Sections: state; picture placement; events; opening and closing; showing.
 #include "host/window.h"
@@ -16,6 +18,8 @@
 #include "devices/pointer.h"
 #include "dos/console.h"
 #include "host/capture.h"
+#include "host/crt_look.h"
+#include "host/look.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
 #include "host/quiet_stderr.h"
@@ -37,27 +41,30 @@ struct HostWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* crt_texture = nullptr;  // the crt look, crt_width x crt_height
+    int crt_width = 0, crt_height = 0;
+    // Where the picture was last drawn, in the window's coordinates.
+    int drawn_x = 0, drawn_y = 0, drawn_width = 0, drawn_height = 0;
     bool fullscreen = false;
     int buttons = 0;
     std::chrono::steady_clock::time_point last_pump{};
 };
 HostWindow host;
+CrtLook crt_look;
+// The frame shown, for drawing it again at another size or in the other look.
+uint8_t shown_pixels[picture_width * picture_height];
+uint8_t shown_dac[256 * 3];
 
 // The picture's height on the host before scaling: 240 rows for 4:3, 200 for square pixels.
 int shown_height() { return settings().aspect_4_3 ? picture_height * 6 / 5 : picture_height; }
 
 // ---- picture placement ---------------------------------------------------------------
 
-// Where the picture goes in an area of this size: the largest whole scale that fits, or,
-// in an area smaller than the picture, the largest size that keeps the aspect.
-SDL_Rect picture_rect(int area_width, int area_height) {
+// The largest area of the picture's aspect that fits, centred: where the crt look goes.
+SDL_Rect aspect_rect(int area_width, int area_height) {
     int tall = shown_height();
-    int scale = std::min(area_width / picture_width, area_height / tall);
     SDL_Rect r;
-    if (scale >= 1) {
-        r.w = picture_width * scale;
-        r.h = tall * scale;
-    } else if (area_width * tall <= area_height * picture_width) {
+    if (area_width * tall <= area_height * picture_width) {
         r.w = area_width;
         r.h = std::max(1, area_width * tall / picture_width);
     } else {
@@ -69,19 +76,59 @@ SDL_Rect picture_rect(int area_width, int area_height) {
     return r;
 }
 
+// Where the sharp picture goes in an area of this size: the largest whole scale that fits,
+// or, in an area smaller than the picture, the largest size that keeps the aspect.
+SDL_Rect picture_rect(int area_width, int area_height) {
+    int tall = shown_height();
+    int scale = std::min(area_width / picture_width, area_height / tall);
+    if (scale < 1) return aspect_rect(area_width, area_height);
+    SDL_Rect r{0, 0, picture_width * scale, tall * scale};
+    r.x = (area_width - r.w) / 2;
+    r.y = (area_height - r.h) / 2;
+    return r;
+}
+
+// The picture as last drawn, in the window's own coordinates (which a high-density screen
+// counts in fewer pixels than the renderer); before the first drawing, where it will be.
 SDL_Rect picture_rect_in_window() {
+    if (host.drawn_width > 0) return SDL_Rect{host.drawn_x, host.drawn_y, host.drawn_width, host.drawn_height};
     int w, h;
     SDL_GetWindowSize(host.window, &w, &h);
     return picture_rect(w, h);
 }
 
+// The crt look at the size of `area`, into a texture of that size.
+bool draw_crt(const SDL_Rect& area) {
+    if (!host.crt_texture || host.crt_width != area.w || host.crt_height != area.h) {
+        if (host.crt_texture) SDL_DestroyTexture(host.crt_texture);
+        host.crt_texture =
+            SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+        if (!host.crt_texture) return false;
+        host.crt_width = area.w;
+        host.crt_height = area.h;
+    }
+    void* target;
+    int pitch;
+    if (SDL_LockTexture(host.crt_texture, nullptr, &target, &pitch) != 0) return false;
+    crt_look.draw(shown_pixels, shown_dac, area.w, area.h, static_cast<uint32_t*>(target), pitch / 4, PixelOrder::argb);
+    SDL_UnlockTexture(host.crt_texture);
+    return true;
+}
+
 void redraw() {
     int w, h;
     SDL_GetRendererOutputSize(host.renderer, &w, &h);
-    SDL_Rect target = picture_rect(w, h);
+    SDL_Rect crt_area = aspect_rect(w, h);
+    bool crt = crt_look_shown_at(current_look(), crt_area.w, crt_area.h) && draw_crt(crt_area);
+    SDL_Rect target = crt ? crt_area : picture_rect(w, h);
+    int window_width, window_height;
+    SDL_GetWindowSize(host.window, &window_width, &window_height);
+    auto in_window = [&](int pixels) { return pixels * window_width / std::max(1, w); };
+    host.drawn_x = in_window(target.x), host.drawn_y = in_window(target.y);
+    host.drawn_width = std::max(1, in_window(target.w)), host.drawn_height = std::max(1, in_window(target.h));
     SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(host.renderer);
-    SDL_RenderCopy(host.renderer, host.texture, nullptr, &target);
+    SDL_RenderCopy(host.renderer, crt ? host.crt_texture : host.texture, nullptr, &target);
     SDL_RenderPresent(host.renderer);
 }
 
@@ -114,6 +161,17 @@ int extended_scan_code(SDL_Keycode key) {
     return 0;
 }
 
+// The window's title: the program, and the look when it is not the sharp one.
+const char* window_title() { return current_look() == Look::crt ? "mode13 - crt look" : "mode13"; }
+
+// F9: the other look, said in the title and on standard error, shown at once.
+void switch_look() {
+    set_look(current_look() == Look::crt ? Look::sharp : Look::crt);
+    SDL_SetWindowTitle(host.window, window_title());
+    std::fprintf(stderr, "mode13: %s\n", current_look() == Look::crt ? "the crt look" : "sharp pixels");
+    redraw();
+}
+
 void key_down(const SDL_KeyboardEvent& event) {
     SDL_Keycode key = event.keysym.sym;
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -126,6 +184,11 @@ void key_down(const SDL_KeyboardEvent& event) {
         if (event.repeat) return;
         if (key == SDLK_F5) capture_still();
         else toggle_capture_video();
+        return;
+    }
+    // So is the look's.
+    if (key == SDLK_F9) {
+        if (!event.repeat) switch_look();
         return;
     }
     if (key == SDLK_ESCAPE) console::push_key(27);
@@ -238,7 +301,7 @@ bool open_window(std::string* reason) {
     if (!start_video(reason)) return false;
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    host.window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture_width * scale,
+    host.window = SDL_CreateWindow(window_title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture_width * scale,
                                    shown_height() * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (host.window) host.renderer = SDL_CreateRenderer(host.window, -1, 0);
     if (host.renderer)
@@ -256,6 +319,7 @@ bool open_window(std::string* reason) {
 }
 
 void close_window() {
+    if (host.crt_texture) SDL_DestroyTexture(host.crt_texture);
     if (host.texture) SDL_DestroyTexture(host.texture);
     if (host.renderer) SDL_DestroyRenderer(host.renderer);
     if (host.window) {
@@ -274,6 +338,8 @@ bool window_is_fullscreen() { return host.fullscreen; }
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
+    std::memcpy(shown_pixels, pixels, sizeof shown_pixels);
+    std::memcpy(shown_dac, dac, sizeof shown_dac);
     void* target;
     int pitch;
     if (SDL_LockTexture(host.texture, nullptr, &target, &pitch) != 0) return;

@@ -13,9 +13,10 @@ bool close_window_named(const std::string& display_name, const char* title);
 // Sends the window of this title a key press and release (X key symbol), with the left Ctrl
 // key held around it when `with_ctrl`, as the X server sends a keyboard's; false when there
 // is no such window.
-// The X key symbols of F5 and F7, without Xlib's header here.
+// The X key symbols of F5, F7 and F9, without Xlib's header here.
 constexpr unsigned long XK_F5_symbol = 0xffc2;
 constexpr unsigned long XK_F7_symbol = 0xffc4;
+constexpr unsigned long XK_F9_symbol = 0xffc6;
 bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym, bool with_ctrl);
 
 }  // namespace host_test
