@@ -219,6 +219,8 @@ bool stop_journal() {
     return written;
 }
 
+const char* program_build_id() { return MODE13_BUILD_ID; }
+
 bool journaling() { return mode == Mode::writing; }
 bool replaying() { return mode == Mode::replaying; }
 

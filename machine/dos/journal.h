@@ -1,7 +1,7 @@
 // The journal: everything the machine hands the show from outside (each clock reading, the
 // time of day, each pointer reading, each key read, where the sound output stands when the
-// drive starts a play), written down by a live run and read back by a replay, which then
-// presents the same frames.
+// drive starts a play) and the phase the run was shown from, written down by a live run and
+// read back by a replay, which then presents the same frames.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,10 @@
 
 namespace machine {
 
-enum class JournalStream { clock, time_of_day, keys, pointer, drive_output, count };
+enum class JournalStream { clock, time_of_day, keys, pointer, drive_output, start_phase, count };
+
+// The program's build, as journals name it (and --version says).
+const char* program_build_id();
 
 // Starts writing down the readings of this run into the file, which is written when the run
 // ends. False, with a message, when the file cannot be made.

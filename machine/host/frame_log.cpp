@@ -40,9 +40,9 @@ uint64_t frame_hash(const uint8_t* pixels, const uint8_t* dac) {
     return XXH3_64bits_digest(state);
 }
 
-bool start_frame_log(const std::string& path, std::string* error) {
+bool start_frame_log(const std::string& path, bool append, std::string* error) {
     stop_frame_log();
-    log_file = std::fopen(path.c_str(), "w");
+    log_file = std::fopen(path.c_str(), append ? "a" : "w");
     if (!log_file) {
         *error = "mode13: MODE13_FRAME_LOG=" + path + " cannot be written";
         return false;
