@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages mode13 needs that are missing: with apt-get when root, else
-# through sudo, else it names them and stops. --tests adds what the tests need; --web installs
-# what the browser build needs instead.
+# through sudo, else it names them and stops. --tests adds what the tests need, --package what
+# building the Debian package needs; --web installs what the browser build needs instead.
 set -euo pipefail
 
 packages=(
@@ -11,7 +11,11 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3
-             clang libclang-rt-14-dev)
+             clang libclang-rt-14-dev dpkg-dev lintian)
+fi
+# The Debian package (scripts/package): dpkg-shlibdeps works out its dependencies, lintian checks it.
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev lintian)
 fi
 # The browser build (scripts/web) and its tests: the compiler, the tools that build libcue and
 # libsndfile from their source packages, the XXH3 header, node and a browser to test in.
