@@ -5,20 +5,24 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <string>
 
 namespace host_test {
 
 namespace {
 
-// The top-level window of this title, or 0.
-Window window_named(Display* x, const char* title) {
+// The top-level window whose title starts so, or 0; its whole title in *whole.
+Window window_named(Display* x, const char* title, std::string* whole = nullptr) {
     Window found = 0;
     Window root = DefaultRootWindow(x), parent, *children = nullptr;
     unsigned count = 0;
     if (XQueryTree(x, root, &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count && !found; ++i) {
             char* name = nullptr;
-            if (XFetchName(x, children[i], &name) && name && std::strcmp(name, title) == 0) found = children[i];
+            if (XFetchName(x, children[i], &name) && name && std::strncmp(name, title, std::strlen(title)) == 0) {
+                found = children[i];
+                if (whole) *whole = name;
+            }
             if (name) XFree(name);
         }
         if (children) XFree(children);
@@ -62,27 +66,39 @@ bool close_window_named(const std::string& display_name, const char* title) {
     Display* x = XOpenDisplay(display_name.c_str());
     if (!x) return false;
     bool sent = false;
-    Window root = DefaultRootWindow(x), parent, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !sent; ++i) {
-            char* name = nullptr;
-            if (XFetchName(x, children[i], &name) && name && std::strcmp(name, title) == 0) {
-                XEvent close{};
-                close.xclient.type = ClientMessage;
-                close.xclient.window = children[i];
-                close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-                close.xclient.format = 32;
-                close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-                close.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(x, children[i], False, NoEventMask, &close) != 0;
-            }
-            if (name) XFree(name);
-        }
-        if (children) XFree(children);
+    if (Window w = window_named(x, title)) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = w;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(x, w, False, NoEventMask, &close) != 0;
     }
     XCloseDisplay(x);
     return sent;
+}
+
+std::string window_title_starting(const std::string& display_name, const char* title) {
+    Display* x = XOpenDisplay(display_name.c_str());
+    if (!x) return "";
+    std::string whole;
+    window_named(x, title, &whole);
+    XCloseDisplay(x);
+    return whole;
+}
+
+bool window_geometry_named(const std::string& display_name, const char* title, int* x_at, int* y_at, int* width,
+                           int* height) {
+    Display* x = XOpenDisplay(display_name.c_str());
+    if (!x) return false;
+    Window w = window_named(x, title);
+    XWindowAttributes a{};
+    bool found = w && XGetWindowAttributes(x, w, &a);
+    if (found) *x_at = a.x, *y_at = a.y, *width = a.width, *height = a.height;
+    XCloseDisplay(x);
+    return found;
 }
 
 }  // namespace host_test
