@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -154,7 +155,7 @@ TEST_F(ShowWindow, ThePausedTitleNamesThePhaseAndTheShowTime) {
 
 // Paused in phase 13, Page Down goes on from phase 14's first frame: from there the frame log
 // is that of a run started at phase 14, line for line. A window is on the screen all the time,
-// and the new one has the old one's place and size.
+// and the new one has the old one's place and size. Page Up then goes back to phase 16.
 TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
     // The second pause holds the new run in phase 17, where the test looks at its window.
     const std::string script = "8850 pause\n11500 pause\n";
@@ -182,8 +183,23 @@ TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
     EXPECT_EQ(y, y0);
     EXPECT_EQ(width, width0);
     EXPECT_EQ(height, height0);
+
+    // Page Up from phase 17 goes back to the start of phase 16, and on to the same pause, in
+    // a window of its own (the old one gone).
+    std::vector<host_test::NamedWindow> windows = host_test::windows_starting(screen.name, "mode13");
+    ASSERT_EQ(windows.size(), 1u);
+    unsigned long old_window = windows.front().id;
+    ASSERT_TRUE(host_test::send_key_to_window_named(screen.name, "mode13", host_test::XK_Page_Up_symbol, false));
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        windows = host_test::windows_starting(screen.name, "mode13");
+        if (windows.size() == 1 && windows.front().id != old_window && ends_paused(windows.front().title)) break;
+    }
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(windows.front().id, old_window);
+    EXPECT_EQ(windows.front().title, "mode13 - phase 17 of 34 - 1:55 - paused");
     ASSERT_TRUE(host_test::close_window_named(screen.name, "mode13"));
-    EXPECT_EQ(wait_for_end(), 0) << "the program started by the test ends as the new run";
+    EXPECT_EQ(wait_for_end(), 0) << "the program started by the test ends as the newest run";
 
     // The same script, headless from phase 14 (the first pause falls into its unseen run).
     std::string reference_log = folder + "from-14.txt";
@@ -196,7 +212,16 @@ TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
     while (first < jumped.size() && jumped[first].phase < 14) ++first;
     ASSERT_GT(first, 0u);
     EXPECT_EQ(jumped[first - 1].phase, 13) << "the run before the jump ended in phase 13";
-    std::vector<LoggedFrame> after(jumped.begin() + static_cast<long>(first), jumped.end());
+    // The run after Page Up begins with phase 16's first frame.
+    size_t second = first;
+    while (second < jumped.size() && jumped[second].phase >= jumped[second - 1].phase) ++second;
+    ASSERT_LT(second, jumped.size()) << "no run after Page Up in the log";
+    EXPECT_EQ(jumped[second - 1].phase, 17);
+    EXPECT_EQ(jumped[second], from_14[std::find_if(from_14.begin(), from_14.end(),
+                                                   [](const LoggedFrame& f) { return f.phase == 16; }) -
+                                      from_14.begin()])
+        << "phase 16's first frame";
+    std::vector<LoggedFrame> after(jumped.begin() + static_cast<long>(first), jumped.begin() + static_cast<long>(second));
     ASSERT_GT(after.size(), 500u);
     ASSERT_GE(from_14.size(), after.size());
     EXPECT_EQ(after.front(), from_14.front()) << "phase 14's first frame";

@@ -89,6 +89,25 @@ std::string window_title_starting(const std::string& display_name, const char* t
     return whole;
 }
 
+std::vector<NamedWindow> windows_starting(const std::string& display_name, const char* title) {
+    std::vector<NamedWindow> found;
+    Display* x = XOpenDisplay(display_name.c_str());
+    if (!x) return found;
+    Window root = DefaultRootWindow(x), parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(x, children[i], &name) && name && std::strncmp(name, title, std::strlen(title)) == 0)
+                found.push_back({children[i], name});
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
 bool window_geometry_named(const std::string& display_name, const char* title, int* x_at, int* y_at, int* width,
                            int* height) {
     Display* x = XOpenDisplay(display_name.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host_test {
 
@@ -14,6 +15,12 @@ bool close_window_named(const std::string& display_name, const char* title);
 
 // The whole title of the window whose title starts so; empty when there is none.
 std::string window_title_starting(const std::string& display_name, const char* title);
+// Every top-level window whose title starts so: its id and its whole title.
+struct NamedWindow {
+    unsigned long id;
+    std::string title;
+};
+std::vector<NamedWindow> windows_starting(const std::string& display_name, const char* title);
 // Where that window is on the screen and its size; false when there is none.
 bool window_geometry_named(const std::string& display_name, const char* title, int* x, int* y, int* width,
                            int* height);
@@ -25,6 +32,7 @@ bool window_geometry_named(const std::string& display_name, const char* title, i
 constexpr unsigned long XK_F5_symbol = 0xffc2;
 constexpr unsigned long XK_F7_symbol = 0xffc4;
 constexpr unsigned long XK_space_symbol = 0x0020;
+constexpr unsigned long XK_Page_Up_symbol = 0xff55;
 constexpr unsigned long XK_Page_Down_symbol = 0xff56;
 bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym, bool with_ctrl);
 
