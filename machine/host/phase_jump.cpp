@@ -20,6 +20,7 @@
 #include "dos/rtl_state.h"
 #include "host/window.h"
 #include "machine.h"
+#include "settings/settings.h"
 
 namespace machine::host {
 
@@ -59,6 +60,13 @@ void close_all_on_exec() {
 
 void restart_at(int phase) {
     if (program_arguments.empty() || !window_is_open()) return;
+    // A recording of frames is the record of one run: a fresh start would begin it again.
+    if (!settings().record.empty()) {
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "mode13: Page Down, Page Up and Home do nothing while MODE13_RECORD records\n");
+        told = true;
+        return;
+    }
     Handover h;
     window_geometry(&h.x, &h.y, &h.width, &h.height, &h.fullscreen);
     std::vector<std::string> arguments = restart_arguments(program_arguments, clock::start_time_of_day(), phase);

@@ -5,7 +5,8 @@
 // clock, then plays on with the music from that point, exactly as MODE13_START_PHASE does.
 // The window stays on the screen meanwhile (a small child process of the old program holds
 // it), and the new program opens its own at the same place and size before it goes. The
-// frame log goes on in the same file; a journal starts again with the new run.
+// frame log goes on in the same file; a journal starts again with the new run. While frames
+// are recorded (MODE13_RECORD in a window) the keys do nothing, saying so once.
 #pragma once
 
 #include <string>

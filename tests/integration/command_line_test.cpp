@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ProgramResult run_with(const std::vector<std::string>& arguments, const fs::path& folder,
                        const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     return run_binary(MODE13_BINARY, arguments, folder, settings);
@@ -55,7 +48,7 @@ TEST(CommandLine, VersionNamesTheBuildThatJournalsCarry) {
                        run_dir())
                   .exit_code,
               0);
-    std::istringstream journal(read_file(scratch / "run.journal"));
+    std::istringstream journal(read_whole(scratch / "run.journal"));
     std::string format, program;
     std::getline(journal, format);
     std::getline(journal, program);
@@ -151,9 +144,9 @@ TEST(CommandLine, StartedAnywhereTheProgramPlaysAndWritesWhereItWasStarted) {
     ProgramResult home = run_with({"--frame-log=" + (scratch / "home.txt").string()}, run_dir(),
                                   {{"MODE13_INPUT", (here / "keys.txt").string()}});
     ASSERT_EQ(home.exit_code, 0) << home.err;
-    std::string log = read_file(here / "out/log.txt");
+    std::string log = read_whole(here / "out/log.txt");
     EXPECT_GT(std::count(log.begin(), log.end(), '\n'), 300);
-    EXPECT_EQ(log, read_file(scratch / "home.txt")) << "the same show as in the run folder";
+    EXPECT_EQ(log, read_whole(scratch / "home.txt")) << "the same show as in the run folder";
     EXPECT_TRUE(fs::exists(here / "run.journal"));
 }
 

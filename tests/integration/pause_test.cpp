@@ -4,20 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Pause : public ::testing::Test {
 protected:
@@ -58,7 +50,7 @@ TEST_F(Pause, NothingMovesWhilePausedAndTheShowGoesOnFromTheSameMoment) {
             << "frame " << a.number << " at " << a.ticks;
     }
     // The sound of the paused run is the start of the other's, sample for sample.
-    std::string sound = read_file(scratch / "paused/sound.wav"), other = read_file(scratch / "plain/sound.wav");
+    std::string sound = read_whole(scratch / "paused/sound.wav"), other = read_whole(scratch / "plain/sound.wav");
     constexpr size_t header = 44;
     ASSERT_GT(sound.size(), header + 44100 * 4);
     ASSERT_GT(other.size(), sound.size());
@@ -71,7 +63,7 @@ TEST_F(Pause, AHeadlessPauseThatNothingEndsEndsAtOnce) {
     ASSERT_EQ(lone.exit_code, 0) << lone.err;
     ProgramResult none = run("none", "", {{"MODE13_FRAME_STEP", "8"}});
     ASSERT_EQ(none.exit_code, 0) << none.err;
-    EXPECT_EQ(read_file(scratch / "lone.log"), read_file(scratch / "none.log"));
+    EXPECT_EQ(read_whole(scratch / "lone.log"), read_whole(scratch / "none.log"));
     EXPECT_EQ(log_of("lone").back().phase, 34) << "the whole show";
 }
 
@@ -86,9 +78,9 @@ TEST_F(Pause, AJournalOfAPausedRunReplaysToTheSameFrames) {
     ProgramResult replay =
         run_program(run_dir(), {{"MODE13_REPLAY", journal.string()}, {"MODE13_FRAME_LOG", replay_log.string()}});
     ASSERT_EQ(replay.exit_code, 0) << replay.err;
-    std::string live_text = read_file(scratch / "live.log");
+    std::string live_text = read_whole(scratch / "live.log");
     EXPECT_GT(std::count(live_text.begin(), live_text.end(), '\n'), 50);
-    EXPECT_EQ(live_text, read_file(replay_log));
+    EXPECT_EQ(live_text, read_whole(replay_log));
 }
 
 }  // namespace
