@@ -22,6 +22,8 @@
 #include "machine.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
+#include "platform/rtl.h"
+#include "dos/clock.h"
 #include "virtual_screen.h"
 #include "x_window_close.h"
 
@@ -362,6 +364,26 @@ TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
     std::snprintf(text.text.text, sizeof text.text.text, "%s", " ");
     ASSERT_EQ(SDL_PushEvent(&text), 1);
     EXPECT_EQ(read_bytes(1), std::vector<int>{}) << "the show sees none of them";
+}
+
+// The title says the phase and the show time of the frame shown, and changes at most once a
+// second however fast the frames come.
+TEST_F(Window, TheTitleSaysThePhaseAndTheShowTimeAtMostOnceASecond) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_CLOCK=virtual\nMODE13_SCALE=1\nMODE13_SOUND=off");
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    report_show_phase(3);
+    machine::clock::wait_until_us(89000000);
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 3 of 34 - 1:29");
+    report_show_phase(4);
+    machine::clock::wait_until_us(91000000);
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 3 of 34 - 1:29") << "within the second";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 4 of 34 - 1:31");
 }
 
 TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
