@@ -47,8 +47,12 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
     if (o.exact) {
         a.insert(a.end(), {"-preset", "veryfast", "-qp", "0", "-pix_fmt", "yuv444p", "-c:a", mp4 ? "alac" : "flac"});
     } else {
-        // yuv420p plays anywhere, browsers included.
-        a.insert(a.end(), {"-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
+        // yuv420p plays anywhere, browsers included. The fastest preset keeps a whole recording
+        // within three minutes on two cores; its arithmetic coding (CABAC, which that preset
+        // leaves off) makes the file a fifth smaller for a few per cent more time, and the
+        // picture stays as it was.
+        a.insert(a.end(), {"-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "23", "-pix_fmt", "yuv420p",
+                           "-c:a", "aac", "-b:a", "192k"});
     }
     if (mp4) a.insert(a.end(), {"-movflags", "+faststart"});
     // "file:" so that no name is taken for another protocol or an option.
