@@ -91,7 +91,8 @@ uint8_t index_pixel(int first, int last, double value, int x, int y) {
 }
 
 uint8_t ramp_pixel(int ramp, double brightness, int x, int y) {
-    return index_pixel(kit_colour(ramp, 0), kit_colour(ramp, 10), brightness, x, y);
+    // Dithered between shades, not colour indices: the kit lays its ramps out lightest first.
+    return uint8_t(kit_colour(ramp, index_pixel(0, 10, brightness, x, y)));
 }
 
 }  // namespace content

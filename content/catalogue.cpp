@@ -7,6 +7,7 @@
 #include "bmp_writer.h"
 #include "intro_pictures.h"
 #include "music/score.h"
+#include "ogg_disc.h"
 #include "palettes.h"
 #include "pcx_writer.h"
 #include "rwx_writer.h"
@@ -79,6 +80,13 @@ bool write_everything(const std::string& folder) {
     if (!write_disc_image(folder, disc_cue_name, disc_binary_name, disc_tracks()))
         return fail(folder + "/" + disc_cue_name);
     return true;
+}
+
+bool write_ogg_disc_only(const std::string& folder) {
+    std::string failed;
+    if (write_ogg_disc(folder, disc_cue_name, "mode13", disc_tracks(), ogg_disc_quality, &failed)) return true;
+    std::fprintf(stderr, "mode13-content: cannot write %s\n", failed.c_str());
+    return false;
 }
 
 }  // namespace content

@@ -33,5 +33,8 @@ std::vector<double> disc_track_seconds();
 
 // Writes every file into folder; prints a reason and returns false on the first failure.
 bool write_everything(const std::string& folder);
+// Writes only the disc image, with Ogg Vorbis tracks (the web page's disc, ogg_disc.h), into
+// folder as disc_cue_name; prints a reason and returns false when a file cannot be written.
+bool write_ogg_disc_only(const std::string& folder);
 
 }  // namespace content

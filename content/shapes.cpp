@@ -223,14 +223,17 @@ Model urchin() {
 Model facet_cube() {
     // A cube, each of its six faces a 3 x 3 grid of flat facets, so that the light shows each
     // facet; sized to its scene it spans about -0.96..0.96, and the texture lies once across
-    // each face.
+    // each face. Each face has vertices of its own, shared by its facets only: the styling
+    // projects the texture along each vertex's normal, and a vertex shared with another face
+    // would take a normal between the two and fold the texture near the face's borders.
     const int n = 3;
     const double h = 1.2;
     Clump c;
     c.facets = true;
-    std::map<std::tuple<int, int, int>, int> index;
+    std::map<std::tuple<int, int, int, int>, int> index;
+    int face = 0;
     auto vertex = [&](int i, int j, int k) {
-        auto key = std::make_tuple(i, j, k);
+        auto key = std::make_tuple(face, i, j, k);
         auto found = index.find(key);
         if (found != index.end()) return found->second;
         c.vertices.push_back({-h + 2 * h * i / n, -h + 2 * h * j / n, -h + 2 * h * k / n});
@@ -238,7 +241,7 @@ Model facet_cube() {
     };
     // For each face: the fixed axis and side, and two in-face axes (a, b) with a x b outward.
     for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 2; ++side, ++face) {
             int a = (axis + 1) % 3, b = (axis + 2) % 3;
             if (side == 0) std::swap(a, b);
             for (int s = 0; s < n; ++s)

@@ -6,6 +6,7 @@
 
 #include "dos/clock.h"
 #include "dos/journal.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 
 namespace machine::cdrom {
@@ -41,7 +42,7 @@ void Drive::load_if_pending() {
         std::fprintf(stderr, "mode13: no disc in the drive: %s\n", reason.c_str());
     } else if (!has_audio_track_3(*disc)) {
         std::fprintf(stderr, "mode13: %s: the disc has no audio track 3, so the show plays without music\n",
-                     sheet.c_str());
+                     shown_path(sheet).c_str());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 
 namespace machine::content_folder {
@@ -57,7 +58,7 @@ bool enter(std::string* error) {
     if (chosen.empty()) return true;
     take_file_names_from(here);
     if (::chdir(chosen.c_str()) != 0) {
-        *error = "mode13: cannot work in the folder of the show's files " + chosen.string() + " (" +
+        *error = "mode13: cannot work in the folder of the show's files " + shown_path(chosen.string()) + " (" +
                  std::strerror(errno) + ")";
         return false;
     }
@@ -74,7 +75,7 @@ void note_missing_file(const char* name) {
                  "mode13: %s holds no picture, texture or shape file (.pcx, .bmp, .rwx); name the "
                  "folder of the show's files with --content or MODE13_CONTENT, or start the show "
                  "with scripts/play, which builds them\n",
-                 folder.c_str());
+                 shown_path(folder.string()).c_str());
     std::fflush(stderr);
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "settings/outside_text.h"
+
 namespace machine::cue {
 
 namespace {
@@ -103,13 +105,13 @@ bool scan_sheet(const std::string& text, Sheet* sheet, std::string* reason) {
             if (type == "BINARY") file.type = FileType::binary;
             else if (type == "MOTOROLA") file.type = FileType::motorola;
             else if (type == "WAVE" || type == "FLAC" || type == "OGG" || type == "AIFF") file.type = FileType::sound;
-            else return fail("unknown FILE type " + words[2]);
+            else return fail("unknown FILE type " + shown_text(words[2]));
             result.files.push_back(file);
         } else if (keyword == "TRACK") {
             int number;
             if (words.size() != 3 || !parse_small_number(words[1], 1, 99, &number))
                 return fail("TRACK needs a number from 1 to 99 and a mode");
-            if (!known_mode(upper(words[2]))) return fail("unknown track mode " + words[2]);
+            if (!known_mode(upper(words[2]))) return fail("unknown track mode " + shown_text(words[2]));
             if (result.files.empty()) return fail("TRACK before any FILE");
             if (!result.tracks.empty() && number != result.tracks.back().number + 1)
                 return fail("track numbers must follow on from one another");

@@ -27,6 +27,7 @@ extern "C" {
 
 #include "dos/cue_scan.h"
 #include "dos/regular_file.h"
+#include "settings/outside_text.h"
 
 namespace machine::disc {
 
@@ -70,16 +71,16 @@ std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType t
         std::string why;
         source->sound_descriptor = open_regular_file(path.c_str(), &why);
         if (source->sound_descriptor < 0) {
-            *reason = path + ": " + why;
+            *reason = shown_path(path) + ": " + why;
             return nullptr;
         }
         source->sound = sf_open_fd(source->sound_descriptor, SFM_READ, &info, SF_FALSE);
         if (!source->sound) {
-            *reason = path + ": " + sf_strerror(nullptr);
+            *reason = shown_path(path) + ": " + sf_strerror(nullptr);
             return nullptr;
         }
         if (info.samplerate != 44100 || info.channels != 2 || info.frames < 0) {
-            *reason = path + ": not 44.1 kHz stereo";
+            *reason = shown_path(path) + ": not 44.1 kHz stereo";
             return nullptr;
         }
         source->length = static_cast<uint64_t>(info.frames);
@@ -90,13 +91,13 @@ std::unique_ptr<DiscSource> open_source(const std::string& path, cue::FileType t
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0) ::close(fd);
-        *reason = path + ": " + (fd < 0 ? why : "unreadable");
+        *reason = shown_path(path) + ": " + (fd < 0 ? why : "unreadable");
         return nullptr;
     }
     source->raw = ::fdopen(fd, "rb");
     if (!source->raw) {
         ::close(fd);
-        *reason = path + ": unreadable";
+        *reason = shown_path(path) + ": unreadable";
         return nullptr;
     }
     source->length = static_cast<uint64_t>(st.st_size);
@@ -158,7 +159,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
             if (f.name == tracks[i].file) described = &f;
         std::string relative;
         if (!described || !cue::safe_relative_name(tracks[i].file, &relative)) {
-            *reason = sheet_name + ": file name not allowed: " + tracks[i].file;
+            *reason = sheet_name + ": file name not allowed: " + shown_text(tracks[i].file);
             return nullptr;
         }
         std::string path = folder + "/" + relative;
@@ -176,7 +177,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         std::vector<uint64_t> byte_start(end - i, 0);
         for (size_t t = i + 1; t < end; ++t) {
             if (first_of(t) < first_of(t - 1) || tracks[t].index1 < tracks[t - 1].index1) {
-                *reason = sheet_name + ": tracks out of order in " + tracks[i].file;
+                *reason = sheet_name + ": tracks out of order in " + shown_text(tracks[i].file);
                 return nullptr;
             }
             byte_start[t - i] = byte_start[t - i - 1] +
@@ -186,7 +187,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
         uint64_t file_sectors;
         if (raw) {
             if (source->length < byte_start[end - 1 - i]) {
-                *reason = path + ": too short for its tracks";
+                *reason = shown_path(path) + ": too short for its tracks";
                 return nullptr;
             }
             file_sectors = first_of(end - 1) + (source->length - byte_start[end - 1 - i]) / last.bytes_per_sector;
@@ -194,7 +195,7 @@ std::unique_ptr<Disc> build(const cue::Sheet& sheet, Cd* cd, const std::string& 
             file_sectors = source->length / frames_per_sector;
         }
         if (file_sectors < static_cast<uint64_t>(last.index1) || file_sectors > max_sectors) {
-            *reason = path + ": too short for its tracks, or longer than a disc";
+            *reason = shown_path(path) + ": too short for its tracks, or longer than a disc";
             return nullptr;
         }
 
@@ -352,12 +353,12 @@ std::unique_ptr<Disc> load_disc(const std::string& sheet_path, std::string* reas
     std::string text;
     std::string why;
     if (!read_regular_file(sheet_path, cue::max_sheet_bytes, &text, &why)) {
-        *reason = sheet_path + ": " + why;
+        *reason = shown_path(sheet_path) + ": " + why;
         return nullptr;
     }
     size_t slash = sheet_path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : sheet_path.substr(0, slash == 0 ? 1 : slash);
-    return load_sheet(text, folder, sheet_path, reason);
+    return load_sheet(text, folder, shown_path(sheet_path), reason);
 }
 
 }  // namespace machine::disc

@@ -9,17 +9,18 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "dos/build_id.h"
+#include "dos/cdrom_drive.h"
 #include "dos/lost_output.h"
+#include "dos/regular_file.h"
+#include "machine.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
-
-#ifndef MODE13_BUILD_ID
-#define MODE13_BUILD_ID "unknown"
-#endif
 
 namespace machine {
 
@@ -27,6 +28,22 @@ namespace {
 
 constexpr const char* format_line = "mode13 journal 1";
 constexpr size_t stream_count = static_cast<size_t>(JournalStream::count);
+
+// What a live run can hand the show, by which a replayed journal is checked.
+//
+// Longer than any run of the show: its timed phases end 327 s in, and its phases that count
+// frames instead bring it to 343 s even at the slowest refresh, a frame a second; the rest
+// is room for a machine slower than that.
+constexpr uint64_t longest_show_us = uint64_t{600} * 1000000;
+// Each frame reads the clock through the run-time library, which takes at least 10 us of
+// the clock (the virtual clock's cost of a read; a real clock read of the same hundredth
+// rests longer), with a few more readings beside it; a run of the whole show unpaced on the
+// virtual clock, the densest there is, makes 1.2 readings of its clock per 10 us.
+constexpr uint64_t readings_per_10_us = 4;
+constexpr uint64_t readings_at_start = 10000;
+constexpr uint64_t seconds_a_day = 86400;
+constexpr uint64_t last_key_byte = 256;  // no key is 0, the console's bytes 0..255 are 1..256
+constexpr uint64_t last_start_phase = 34;
 
 struct Run {
     int64_t step;
@@ -45,6 +62,11 @@ struct Stream {
         if (!runs.empty() && runs.back().step == step) ++runs.back().count;
         else runs.push_back({step, 1});
         last = value;
+    }
+    uint64_t readings() const {
+        uint64_t n = 0;
+        for (const Run& r : runs) n += r.count;
+        return n;
     }
     bool take(uint64_t* value) {
         while (left_in_run == 0) {
@@ -65,18 +87,25 @@ std::FILE* journal_file = nullptr;  // open while writing
 std::array<Stream, stream_count> streams;
 std::thread::id machine_thread;
 
+// A number as its shortest text that reads back as the same double, so that two rates
+// never share one text.
+std::string exact_number(double value) {
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
 // What a replay must share with its live run for the show to see the same things.
 std::string settings_line() {
     const Settings& s = settings();
-    char line[400];
-    std::snprintf(line, sizeof line, "settings refresh=%.6g cd-version=%d cd-drives=%s faults=%s", s.refresh_hz,
-                  s.cd_version, s.cd_drives.c_str(), s.faults.c_str());
-    return line;
+    return "settings refresh=" + exact_number(s.refresh_hz) + " frame-step=" + std::to_string(s.frame_step) +
+           " cd-version=" + std::to_string(s.cd_version) + " cd-drives=" + s.cd_drives + " faults=" + s.faults;
 }
 
-std::string header() {
-    return std::string(format_line) + "\nprogram " + MODE13_BUILD_ID + "\n" + settings_line() + "\n";
-}
+std::string header() { return std::string(format_line) + "\nprogram " + build_id + "\n" + settings_line() + "\n"; }
 
 void put_number(std::string* out, uint64_t v) {
     while (v >= 0x80) {
@@ -120,6 +149,77 @@ std::string encode() {
     return body + checksum_line(body);
 }
 
+const char* const stream_names[stream_count] = {"clock", "time of day", "key", "pointer", "sound output",
+                                                "start phase"};
+
+const Stream& stream_of(JournalStream s) { return streams[static_cast<size_t>(s)]; }
+
+// Checks of single readings: a value within [0, most], or a pointer reading on the screen.
+struct AtMost {
+    uint64_t most;
+    static constexpr bool range_is_enough = true;  // a run between two such values holds only such values
+    bool operator()(__int128 v) const { return v >= 0 && v <= static_cast<__int128>(most); }
+};
+struct OnScreen {
+    static constexpr bool range_is_enough = false;  // the fields of the values between may not be
+    bool operator()(__int128 v) const {
+        if (v < 0 || v >= (static_cast<__int128>(1) << 48)) return false;
+        int x, y, buttons;
+        pointer_from_reading(static_cast<uint64_t>(v), &x, &y, &buttons);
+        return x >= 0 && x < journal_pointer_width && y >= 0 && y < journal_pointer_height && buttons >= 0 &&
+               buttons <= 3;
+    }
+};
+
+// Whether the check takes every value of the stream, counted exactly (not modulo 2^64).
+template <typename Check>
+bool every_value(const Stream& stream, Check possible) {
+    __int128 value = 0;
+    for (const Run& r : stream.runs) {
+        __int128 last = value + static_cast<__int128>(r.step) * r.count;
+        if (!possible(value + r.step) || !possible(last)) return false;
+        if (!Check::range_is_enough && r.step != 0)
+            for (uint64_t k = 2; k < r.count; ++k)
+                if (!possible(value + static_cast<__int128>(r.step) * k)) return false;
+        value = last;
+    }
+    return true;
+}
+
+// Whether the readings are ones a live run can make, else the reason they are not.
+bool readings_possible(std::string* reason) {
+    auto refuse = [&](const std::string& why) {
+        *reason = "holds readings that no run of mode13 makes (" + why + ")";
+        return false;
+    };
+    __int128 now = 0;
+    for (const Run& r : stream_of(JournalStream::clock).runs) {
+        if (r.step < 0) return refuse("its clock goes back by " + std::to_string(-(r.step + 1) + uint64_t{1}) + " us");
+        now += static_cast<__int128>(r.step) * r.count;
+        if (now > static_cast<__int128>(longest_show_us))
+            return refuse("its clock runs past " + std::to_string(longest_show_us / 1000000) +
+                          " s, longer than any showing");
+    }
+    // No live run makes more readings in the time its clock shows.
+    const auto clock_us = static_cast<uint64_t>(now);
+    const uint64_t most_readings = readings_at_start + clock_us / 10 * readings_per_10_us;
+    for (size_t i = 0; i < stream_count; ++i)
+        if (streams[i].readings() > most_readings)
+            return refuse(std::to_string(streams[i].readings()) + " " + stream_names[i] + " readings in " +
+                          std::to_string(clock_us / 1000000) + " s of its clock");
+    if (!every_value(stream_of(JournalStream::time_of_day), AtMost{seconds_a_day - 1}))
+        return refuse("a time of day past 23:59:59");
+    if (!every_value(stream_of(JournalStream::keys), AtMost{last_key_byte}))
+        return refuse("a key code outside the console's 0 to 255");
+    if (!every_value(stream_of(JournalStream::pointer), OnScreen{}))
+        return refuse("a pointer outside the 320 x 200 screen, or buttons other than 0 to 3");
+    if (!every_value(stream_of(JournalStream::drive_output), AtMost{longest_show_us / 1000000 * cdrom::sample_rate}))
+        return refuse("sound output past the longest showing");
+    if (!every_value(stream_of(JournalStream::start_phase), AtMost{last_start_phase}))
+        return refuse("a start phase past the last phase, 34");
+    return true;
+}
+
 // The streams of a journal's text, or the reason it is refused.
 bool decode(const std::string& text, std::string* reason) {
     size_t end_of_format = text.find('\n');
@@ -128,7 +228,7 @@ bool decode(const std::string& text, std::string* reason) {
         return false;
     }
     if (text.substr(0, end_of_format) != format_line) {
-        *reason = "is a journal of another format (" + text.substr(0, end_of_format) + ")";
+        *reason = "is a journal of another format (" + shown_text(text.substr(0, end_of_format)) + ")";
         return false;
     }
     constexpr size_t checksum_size = 22;  // "xxh3 " + 16 digits + newline
@@ -143,12 +243,13 @@ bool decode(const std::string& text, std::string* reason) {
     std::getline(lines, format);
     std::getline(lines, program);
     std::getline(lines, settings_text);
-    if (program != std::string("program ") + MODE13_BUILD_ID) {
-        *reason = "was written by another version of mode13 (" + program + ", this is " + MODE13_BUILD_ID + ")";
+    if (program != std::string("program ") + build_id) {
+        *reason = "was written by another version of mode13 (" + shown_text(program) + ", this is " + build_id + ")";
         return false;
     }
     if (settings_text != settings_line()) {
-        *reason = "was written with other settings (" + settings_text + "; now " + settings_line() + ")";
+        *reason = "was written with other settings (" + shown_text(settings_text, 2 * shown_text_limit) + "; now " +
+                  settings_line() + ")";
         return false;
     }
     size_t at = static_cast<size_t>(lines.tellg());
@@ -159,12 +260,19 @@ bool decode(const std::string& text, std::string* reason) {
             return false;
         }
         s = Stream{};
+        uint64_t readings = 0;
         for (uint64_t i = 0; i < run_count; ++i) {
             uint64_t step, count;
             if (!get_number(body, &at, &step) || !get_number(body, &at, &count)) {
                 *reason = "is damaged (cut short)";
                 return false;
             }
+            // The writer never makes an empty run, and no run of the show makes 2^62 readings.
+            if (count == 0 || count > (uint64_t{1} << 62) - readings) {
+                *reason = "is damaged (a run of " + std::to_string(count) + " readings)";
+                return false;
+            }
+            readings += count;
             s.runs.push_back({unzigzag(step), count});
         }
     }
@@ -172,16 +280,39 @@ bool decode(const std::string& text, std::string* reason) {
         *reason = "is damaged (data after its end)";
         return false;
     }
-    return true;
+    return readings_possible(reason);
+}
+
+// Readings a replay has not taken, by stream, as a message's words; empty when none are left.
+std::string readings_left() {
+    std::string left;
+    for (size_t i = 0; i < stream_count; ++i) {
+        Stream& s = streams[i];
+        uint64_t n = s.left_in_run;
+        for (size_t r = s.next_run; r < s.runs.size(); ++r) n += s.runs[r].count;
+        if (n > 0) left += (left.empty() ? "" : ", ") + std::to_string(n) + " " + stream_names[i];
+    }
+    return left;
 }
 
 }  // namespace
+
+uint64_t pointer_reading(int x, int y, int buttons) {
+    return uint64_t{static_cast<uint16_t>(x)} << 32 | uint64_t{static_cast<uint16_t>(y)} << 16 |
+           static_cast<uint16_t>(buttons);
+}
+
+void pointer_from_reading(uint64_t reading, int* x, int* y, int* buttons) {
+    *x = static_cast<int16_t>(reading >> 32 & 0xFFFF);
+    *y = static_cast<int16_t>(reading >> 16 & 0xFFFF);
+    *buttons = static_cast<int>(reading & 0xFFFF);
+}
 
 bool start_journal(const std::string& path, std::string* error) {
     stop_journal();
     journal_file = std::fopen(path.c_str(), "wb");
     if (!journal_file) {
-        *error = "mode13: MODE13_JOURNAL=" + path + " cannot be written";
+        *error = "mode13: MODE13_JOURNAL=" + shown_path(path) + " cannot be written";
         return false;
     }
     streams = {};
@@ -193,12 +324,13 @@ bool start_journal(const std::string& path, std::string* error) {
 
 bool start_replay(const std::string& path, std::string* error) {
     mode = Mode::off;
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    if (file) text << file.rdbuf();
-    std::string reason = "cannot be read";
-    if (!file || !decode(text.str(), &reason)) {
-        *error = "mode13: MODE13_REPLAY=" + path + " " + reason;
+    std::string text, why;
+    std::string reason;
+    if (!read_regular_file(path, journal_size_limit, &text, &why)) reason = "cannot be read (" + why + ")";
+    else if (decode(text, &reason)) reason.clear();
+    if (!reason.empty()) {
+        streams = {};
+        *error = "mode13: MODE13_REPLAY=" + shown_path(path) + " " + reason;
         return false;
     }
     journal_path = path;
@@ -210,16 +342,34 @@ bool start_replay(const std::string& path, std::string* error) {
 bool stop_journal() {
     Mode was = mode;
     mode = Mode::off;
+    if (was == Mode::replaying) {
+        // A show that ran to its end and left readings over did not take what its live run
+        // took: the frames may differ.
+        std::string left = run_ends_early() ? std::string() : readings_left();
+        streams = {};
+        if (left.empty()) return true;
+        report_refused_input("mode13: MODE13_REPLAY=" + shown_path(journal_path) +
+                             " holds readings after the run's end (" + left +
+                             "): it is not a journal of this show with these settings");
+        return false;
+    }
     if (was != Mode::writing) return true;
-    std::string text = encode();
-    bool written = std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
+    // Checked as a replay will check it, so that a journal written can be replayed.
+    std::string text = encode(), refused;
+    if (text.size() > journal_size_limit)
+        refused = "larger than a replay reads, " + std::to_string(journal_size_limit) + " bytes";
+    else readings_possible(&refused);
+    bool written = refused.empty() && std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
     if (std::fclose(journal_file) != 0) written = false;
     journal_file = nullptr;
-    if (!written) report_lost_output("mode13: cannot write the journal " + journal_path);
+    streams = {};
+    if (!refused.empty())
+        report_lost_output("mode13: cannot write the journal " + shown_path(journal_path) + ": it " + refused);
+    else if (!written) report_lost_output("mode13: cannot write the journal " + shown_path(journal_path));
     return written;
 }
 
-const char* program_build_id() { return MODE13_BUILD_ID; }
+const char* program_build_id() { return build_id; }
 
 bool journaling() { return mode == Mode::writing; }
 bool replaying() { return mode == Mode::replaying; }
@@ -232,9 +382,11 @@ uint64_t journal_value(JournalStream stream, uint64_t live_value) {
         return live_value;
     }
     uint64_t value;
-    if (!s.take(&value))
-        end_run(64, "mode13: MODE13_REPLAY=" + journal_path +
-                        " ends before the run does (it is not a journal of this show with these settings)");
+    if (!s.take(&value)) {
+        mode = Mode::off;
+        end_run(exit_usage, "mode13: MODE13_REPLAY=" + shown_path(journal_path) +
+                                " ends before the run does (it is not a journal of this show with these settings)");
+    }
     return value;
 }
 

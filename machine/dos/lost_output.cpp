@@ -5,12 +5,15 @@
 #include <cstdlib>
 
 #include "dos/host_hooks.h"
+#include "machine.h"
 
 namespace machine {
 
 namespace {
 bool lost = false;
-}
+bool refused = false;
+bool ending_early = false;
+}  // namespace
 
 void report_lost_output(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -19,9 +22,19 @@ void report_lost_output(const std::string& message) {
 
 bool output_was_lost() { return lost; }
 
-void reset_lost_output() { lost = false; }
+void reset_lost_output() { lost = refused = ending_early = false; }
+
+void report_refused_input(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    refused = true;
+}
+
+int run_exit_code(int code) { return lost ? exit_lost_output : refused ? exit_usage : code; }
+
+bool run_ends_early() { return ending_early; }
 
 void end_run(int code, const std::string& message) {
+    ending_early = true;
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
     // Closing the other outputs may find more lost output; the code stays the one given.

@@ -2,6 +2,7 @@
 #include "dos/regular_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +41,13 @@ bool read_regular_file(const std::string& path, size_t limit, std::string* bytes
     int fd = open_regular_file(path.c_str(), &why);
     if (fd < 0) {
         *reason = why;
+        return false;
+    }
+    // A file already larger than the limit is refused before a byte of it is read.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > limit) {
+        *reason = "larger than " + std::to_string(limit) + " bytes";
+        ::close(fd);
         return false;
     }
     bytes->clear();

@@ -77,8 +77,8 @@ void exit_program(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     machine::host_hooks::shut_down();
-    // Output that could not be written outweighs the show's own code.
-    std::exit(machine::output_was_lost() ? machine::exit_lost_output : code);
+    // Output that could not be written, or input refused at the end, outweighs the show's own code.
+    std::exit(machine::run_exit_code(code));
 }
 
 void* heap_allocate(size_t size) {

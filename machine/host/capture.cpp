@@ -9,6 +9,7 @@
 #include "dos/lost_output.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 #include "host/video_recorder.h"
 
@@ -25,7 +26,7 @@ std::string next_free_name(const char* stem, const char* extension) {
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (!std::filesystem::is_directory(folder, failed)) {
-        report_lost_output("mode13: cannot make the capture folder " + folder);
+        report_lost_output("mode13: cannot make the capture folder " + shown_path(folder));
         return "";
     }
     for (int n = 1; n < 100000; ++n) {
@@ -33,7 +34,7 @@ std::string next_free_name(const char* stem, const char* extension) {
         std::snprintf(name, sizeof name, "%s-%04d%s", stem, n, extension);
         if (!std::filesystem::exists(folder + name, failed)) return folder + name;
     }
-    report_lost_output("mode13: the capture folder " + folder + " is full of captures");
+    report_lost_output("mode13: the capture folder " + shown_path(folder) + " is full of captures");
     return "";
 }
 
@@ -43,8 +44,8 @@ void capture_still() {
     std::string path = next_free_name("still", ".png");
     if (path.empty()) return;
     if (write_indexed_png(path, last_presented_pixels(), last_presented_dac()))
-        std::fprintf(stderr, "mode13: still written to %s\n", path.c_str());
-    else report_lost_output("mode13: cannot write the still " + path + " (the disk may be full)");
+        std::fprintf(stderr, "mode13: still written to %s\n", shown_path(path).c_str());
+    else report_lost_output("mode13: cannot write the still " + shown_path(path) + " (the disk may be full)");
 }
 
 void toggle_capture_video() {
@@ -61,15 +62,16 @@ void toggle_capture_video() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return;
     }
-    std::fprintf(stderr, "mode13: recording a video to %s (Ctrl+F7 stops it)\n", path.c_str());
+    std::fprintf(stderr, "mode13: recording a video to %s (Ctrl+F7 stops it)\n", shown_path(path).c_str());
     video = std::move(recorder);
 }
 
 void stop_capture_video() {
     if (!video) return;
     std::string path = video->path();
-    if (video->finish(clock::host_now_us())) std::fprintf(stderr, "mode13: video written to %s\n", path.c_str());
-    else report_lost_output("mode13: cannot record " + path + ": ffmpeg failed or the disk is full");
+    if (video->finish(clock::host_now_us()))
+        std::fprintf(stderr, "mode13: video written to %s\n", shown_path(path).c_str());
+    else report_lost_output("mode13: cannot record " + shown_path(path) + ": ffmpeg failed or the disk is full");
     video.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "host/picture_conversion.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -139,7 +140,7 @@ bool start_contact_sheet(const std::string& path, std::string* error) {
     stop_contact_sheet();
     std::FILE* probe = std::fopen(path.c_str(), "wb");
     if (!probe || std::fclose(probe) != 0) {
-        *error = "mode13: MODE13_CONTACT_SHEET=" + path + " cannot be written";
+        *error = "mode13: MODE13_CONTACT_SHEET=" + shown_path(path) + " cannot be written";
         return false;
     }
     sheet_path = path;
@@ -157,7 +158,8 @@ void stop_contact_sheet() {
     remove_frame_hook(hook_id);
     close_phase();
     if (!write_sheet(sheet_path))
-        report_lost_output("mode13: cannot write the contact sheet " + sheet_path + " (the disk may be full)");
+        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) +
+                           " (the disk may be full)");
     middle.assign(phases + 1, Frame{});
 }
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "settings/outside_text.h"
+
 extern char** environ;
 
 namespace machine::host {
@@ -40,7 +42,7 @@ std::string find_ffmpeg() {
 
 bool can_record_video(const std::string& record, std::string* error) {
     if (!find_ffmpeg().empty()) return true;
-    *error = "mode13: MODE13_RECORD=" + record +
+    *error = "mode13: MODE13_RECORD=" + shown_path(record) +
              " needs ffmpeg, which is not installed (Debian's package ffmpeg; not found on the PATH)";
     return false;
 }

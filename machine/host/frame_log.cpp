@@ -10,6 +10,7 @@
 #include "dos/rtl_state.h"
 #include "dos/lost_output.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -27,7 +28,7 @@ void log_frame(const PresentedFrame& frame) {
     std::fclose(log_file);
     log_file = nullptr;
     remove_frame_hook(hook_id);
-    end_for_lost_output("mode13: cannot write the frame log " + log_path + " (the disk may be full)");
+    end_for_lost_output("mode13: cannot write the frame log " + shown_path(log_path) + " (the disk may be full)");
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ bool start_frame_log(const std::string& path, bool append, std::string* error) {
     stop_frame_log();
     log_file = std::fopen(path.c_str(), append ? "a" : "w");
     if (!log_file) {
-        *error = "mode13: MODE13_FRAME_LOG=" + path + " cannot be written";
+        *error = "mode13: MODE13_FRAME_LOG=" + shown_path(path) + " cannot be written";
         return false;
     }
     log_path = path;
@@ -58,7 +59,8 @@ void stop_frame_log() {
     bool failed = std::ferror(log_file) != 0;
     if (std::fclose(log_file) != 0) failed = true;
     log_file = nullptr;
-    if (failed) report_lost_output("mode13: cannot write the frame log " + log_path + " (the disk may be full)");
+    if (failed)
+        report_lost_output("mode13: cannot write the frame log " + shown_path(log_path) + " (the disk may be full)");
 }
 
 }  // namespace machine::host

@@ -9,6 +9,7 @@
 #include "dos/console.h"
 #include "dos/regular_file.h"
 #include "host/pause.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -56,7 +57,8 @@ bool in_range(const std::string& text, int64_t low, int64_t high, int64_t* value
 bool parse_line(const std::vector<std::string>& words, ScriptEvent* event, std::string* reason) {
     int64_t tick;
     if (!in_range(words[0], 0, 0xFFFFFFFF, &tick)) {
-        *reason = "'" + words[0] + "' is not a tick";
+        const std::string word = shown_text(words[0]);
+        *reason = "'" + word + "' is not a tick";
         return false;
     }
     *event = ScriptEvent{};
@@ -123,7 +125,8 @@ bool parse_input_script(const std::string& text, const std::string& name, std::v
             reason = "tick " + std::to_string(event.tick) + " comes before the previous tick " +
                      std::to_string(previous_tick);
         if (!reason.empty()) {
-            *error = "mode13: MODE13_INPUT " + name + ", line " + std::to_string(line_number) + ": " + reason;
+            *error = "mode13: MODE13_INPUT " + shown_path(name) + ", line " + std::to_string(line_number) + ": " +
+                     reason;
             return false;
         }
         previous_tick = event.tick;
@@ -135,7 +138,7 @@ bool parse_input_script(const std::string& text, const std::string& name, std::v
 bool load_input_script(const std::string& path, std::string* error) {
     std::string text, reason;
     if (!read_regular_file(path, largest_script_bytes, &text, &reason)) {
-        *error = "mode13: MODE13_INPUT=" + path + " cannot be read (" + reason + ")";
+        *error = "mode13: MODE13_INPUT=" + shown_path(path) + " cannot be read (" + reason + ")";
         return false;
     }
     std::vector<ScriptEvent> events;

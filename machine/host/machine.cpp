@@ -25,6 +25,7 @@
 #include "host/sound_recorder.h"
 #include "host/video_recorder.h"
 #include "host/window.h"
+#include "settings/outside_text.h"
 #include "settings/settings.h"
 
 namespace machine {
@@ -83,7 +84,8 @@ bool open_window_and_sound(std::string* error, int* code) {
 void stop_outputs() {
     if (video) {
         if (!video->finish(clock::host_now_us()))
-            report_lost_output("mode13: cannot record " + video->path() + ": ffmpeg failed or the disk is full");
+            report_lost_output("mode13: cannot record " + shown_path(video->path()) +
+                               ": ffmpeg failed or the disk is full");
         video.reset();
     }
     host::stop_capture_video();

@@ -12,6 +12,7 @@
 #include "dos/lost_output.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -26,7 +27,7 @@ void record_frame(const PresentedFrame& frame) {
     std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", frame.number);
     if (write_indexed_png(record_folder + name, frame.pixels, frame.dac)) return;
     stop_png_recorder();
-    end_for_lost_output("mode13: cannot write " + record_folder + name + " (the disk may be full)");
+    end_for_lost_output("mode13: cannot write " + shown_path(record_folder + name) + " (the disk may be full)");
 }
 
 }  // namespace
@@ -84,11 +85,11 @@ bool start_png_recorder(const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder, not_made);
     if (!std::filesystem::is_directory(folder, not_there)) {
         std::string why = (not_made ? not_made : not_there).message();
-        *error = "mode13: MODE13_RECORD=" + folder + " cannot be made as a folder (" + why + ")";
+        *error = "mode13: MODE13_RECORD=" + shown_path(folder) + " cannot be made as a folder (" + why + ")";
         return false;
     }
     if (::access(folder.c_str(), W_OK) != 0) {
-        *error = "mode13: MODE13_RECORD=" + folder + " is a folder that cannot be written";
+        *error = "mode13: MODE13_RECORD=" + shown_path(folder) + " is a folder that cannot be written";
         return false;
     }
     record_folder = folder;

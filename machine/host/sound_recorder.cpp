@@ -9,6 +9,7 @@
 #include "dos/clock.h"
 #include "dos/lost_output.h"
 #include "host/presentation.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -33,7 +34,7 @@ bool write_until(uint64_t until) {
     return true;
 }
 
-std::string lost_message() { return "mode13: cannot write " + file_path + " (the disk may be full)"; }
+std::string lost_message() { return "mode13: cannot write " + shown_path(file_path) + " (the disk may be full)"; }
 
 }  // namespace
 
@@ -47,7 +48,7 @@ bool start_sound_recorder(const std::string& path, uint64_t from_us, std::string
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
-        *error = "mode13: cannot write " + path + " (" + sf_strerror(nullptr) + ")";
+        *error = "mode13: cannot write " + shown_path(path) + " (" + sf_strerror(nullptr) + ")";
         return false;
     }
     file_path = path;

@@ -13,6 +13,7 @@
 #include "host/picture_conversion.h"
 #include "host/sound_recorder.h"
 #include "devices/display.h"
+#include "settings/outside_text.h"
 
 namespace machine::host {
 
@@ -67,13 +68,14 @@ bool VideoRecorder::start(const VideoOptions& o, uint64_t from_us, std::string* 
     if (folder.empty()) folder = ".";
     std::error_code failed;
     if (!std::filesystem::is_directory(folder, failed) || ::access(folder.c_str(), W_OK) != 0) {
-        *error = "mode13: cannot record " + o.path + ": " + folder.string() + " is no folder that can be written";
+        *error = "mode13: cannot record " + shown_path(o.path) + ": " + shown_path(folder.string()) +
+                 " is no folder that can be written";
         return false;
     }
     std::string program = find_ffmpeg();
     std::string reason = "ffmpeg is not on the PATH";
     if (program.empty() || !ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), &reason)) {
-        *error = "mode13: cannot record " + o.path + ": " + reason;
+        *error = "mode13: cannot record " + shown_path(o.path) + ": " + reason;
         return false;
     }
     begin_at(from_us);
@@ -122,7 +124,7 @@ void VideoRecorder::take_frame(const PresentedFrame& frame) {
         remove_frame_hook(hook_id);
         hook_id = 0;
         ffmpeg.finish();
-        end_for_lost_output("mode13: cannot record " + options.path + ": ffmpeg stopped taking the video");
+        end_for_lost_output("mode13: cannot record " + shown_path(options.path) + ": ffmpeg stopped taking the video");
     }
     hold_picture(frame.pixels, frame.dac);
     if (options.progress) show_progress(false);

@@ -1,10 +1,15 @@
 // The 2D kit's pointer operations, on the DOS mouse driver of the probe order; the serial
 // pointers of the probe order are never there.
+#include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/host_hooks.h"
 #include "dos/journal.h"
 #include "platform/kit2d.h"
 #include "settings/settings.h"
+
+// A replay takes only pointer readings on the screen the driver confines the pointer to.
+static_assert(machine::journal_pointer_width == machine::display::width &&
+              machine::journal_pointer_height == machine::display::height);
 
 bool pointer_device_present(const PointerDevice& device) {
     return device.kind == PointerKind::dos_driver && !machine::fault_active("no-pointer");
@@ -24,11 +29,7 @@ void read_pointer_state(int* x, int* y, int* buttons) {
     machine::host_hooks::poll_input();
     int live_x, live_y, live_buttons;
     machine::pointer::read(&live_x, &live_y, &live_buttons);
-    // One journal value: x and y (0..65535 after confining) and the buttons.
-    uint64_t live = uint64_t{static_cast<uint16_t>(live_x)} << 32 | uint64_t{static_cast<uint16_t>(live_y)} << 16 |
-                    static_cast<uint16_t>(live_buttons);
-    uint64_t read = machine::journal_value(machine::JournalStream::pointer, live);
-    *x = static_cast<int16_t>(read >> 32 & 0xFFFF);
-    *y = static_cast<int16_t>(read >> 16 & 0xFFFF);
-    *buttons = static_cast<int>(read & 0xFFFF);
+    uint64_t read = machine::journal_value(machine::JournalStream::pointer,
+                                           machine::pointer_reading(live_x, live_y, live_buttons));
+    machine::pointer_from_reading(read, x, y, buttons);
 }

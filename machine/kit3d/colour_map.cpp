@@ -77,9 +77,11 @@ uint8_t nearest_kit_colour(int red, int green, int blue) {
     int key = ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
     if (cache[key] >= 0) return uint8_t(cache[key]);
     int target[3] = {(red & 0xF8) | 4, (green & 0xF8) | 4, (blue & 0xF8) | 4};
+    // Black, then ramp by ramp from each one's darkest shade: of two colours alike, the
+    // darker shade of the earlier ramp wins, however the ramps are laid out.
     int best = 0, best_distance = 1 << 30;
-    for (int index = 0; index <= last_ramp_colour; ++index) {
-        if (index > 0 && index < first_ramp_colour) continue;
+    for (int k = -1; k < ramp_count * ramp_length; ++k) {
+        const int index = k < 0 ? 0 : ramp_colour(k / ramp_length, k % ramp_length);
         int candidate[3];
         palette_rgb8(index, candidate);
         int d = distance(candidate, target);

@@ -1,7 +1,12 @@
 // The 3D kit's own colours: colour 0 black and colours 1 to 209 as 19 ramps of 11 shades,
-// darkest first. Shading moves along a ramp, so a lit colour stays its own hue. The content
-// generator draws its pictures in these colours, so that they look right when the 3D phases
-// show them through this palette.
+// each ramp lightest first. Shading moves along a ramp, so a lit colour stays its own hue. The
+// content generator draws its pictures in these colours, so that they look right when the 3D
+// phases show them through this palette.
+//
+// Lightest first, because a palette written one entry off (colour c showing entry c - 1, as
+// the twin shapes' palette writes do) then shows each shade as the next lighter one of its
+// own ramp, and a ramp's lightest as the darkest of the ramp before it (colour 1 as black);
+// darkest first, every ramp's darkest shade would show the ramp before's near white.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +42,9 @@ enum Ramp : int {
 };
 
 // The colour index of a ramp's shade (0 darkest .. 10 lightest).
-constexpr int ramp_colour(int ramp, int shade) { return first_ramp_colour + ramp * ramp_length + shade; }
+constexpr int ramp_colour(int ramp, int shade) {
+    return first_ramp_colour + ramp * ramp_length + (ramp_length - 1 - shade);
+}
 
 // 256 entries of 6-bit red, green, blue. Entries 210 to 255 are 0 here: the kit leaves those
 // display colours as it finds them.

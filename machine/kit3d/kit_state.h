@@ -65,6 +65,9 @@ struct Polygon {
     int first = 0;
     int count = 0;
     Material material;
+    // Not flat: its vertices leave its plane by more than a thousandth of its size, so that
+    // the triangles it is drawn as may face different ways (set with the normals).
+    bool bent = false;
 };
 
 struct ShapeData {
@@ -78,6 +81,7 @@ struct ShapeData {
     int32_t parent = 0;             // Shape handle, 0 for a shape at the top
     std::vector<int32_t> children;  // Shape handles, in script order
     int32_t scene = 0;              // Scene handle of a top shape that is in one
+    std::string file;               // the script a top shape was read from, for reports
 };
 
 // A shape from script text held in memory (textures it names are read along the search

@@ -4,7 +4,8 @@
 // Sections:
 //   Frame, Projection   what a frame draws with, and camera space to the screen
 //   VertexState, Scratch  what is worked out per vertex, and room reused frame to frame
-//   polygon_normal      a polygon's facing, for back faces and facet light
+//   polygon_normal      a polygon's facing, for back faces and facet light (a bent
+//                       polygon's, triangle by triangle)
 //   draw_polygon        points, lines or a fan of triangles
 //   render_shape        one shape: transform, cull, light, clip, project and draw
 //   render_tree         a shape and its children, each in its parent's frame
@@ -209,6 +210,16 @@ inline bool faces_camera(const Vec3* points, const int32_t* index, int count) {
     return terms[0] + terms[1] + terms[2] < 0;
 }
 
+// Whether any triangle of a polygon's fan (its first vertex with each side beyond it, as it
+// is drawn) faces the camera.
+bool any_triangle_faces_camera(const Vec3* points, const int32_t* index, int count) {
+    for (int i = 1; i + 1 < count; ++i) {
+        const int32_t triangle[3] = {index[0], index[i], index[i + 1]};
+        if (faces_camera(points, triangle, 3)) return true;
+    }
+    return false;
+}
+
 void draw_polygon(const Frame& frame, const RasterSurface& surface, int geometry,
                   const std::vector<RasterVertex>& screen) {
     size_t n = screen.size();
@@ -296,8 +307,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         inside[i] = view.inside(points[i]);
     }
     // Which polygons are drawn (solid ones only when they face the camera: Newell's normal
-    // against the direction from the eye), what their vertices are needed for, and which of
-    // them are ordinary. Those facing away come in long runs, so the branch is well foreseen.
+    // against the direction from the eye; a bent one when any of its triangles does), what
+    // their vertices are needed for, and which of them are ordinary. Those facing away come in
+    // long runs, so the branch is well foreseen.
     const Material& first_material = polygons[0].material;
     bool same_vertex_light = true;  // every polygon drawn lit by vertex reflects as the first
     bool all_ordinary = true;       // and every one is ordinary, of the first's surface
@@ -309,7 +321,9 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
         const Material& m = polygon.material;
         const int32_t* index = indices + polygon.first;
         const bool front = faces_camera(points, index, polygon.count);
-        if (!front && m.geometry == geometry_solid) continue;
+        if (!front && m.geometry == geometry_solid &&
+            !(polygon.bent && any_triangle_faces_camera(points, index, polygon.count)))
+            continue;
         const bool triangle = polygon.count == 3;  // the most of them: no loops
         bool all_inside = true;
         if (triangle) {
@@ -426,7 +440,10 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
                 centre.z += points[index[i]].z / polygon.count;
             }
             Vec3 unit = normalised(polygon_normal(points, index, polygon.count));
-            if (!front) unit = {-unit.x, -unit.y, -unit.z};
+            // Seen from behind, points and lines are lit as the side seen; a solid polygon
+            // drawn while facing away is a bent one's triangle that still faces the camera,
+            // lit as the polygon's outside.
+            if (!front && m.geometry != geometry_solid) unit = {-unit.x, -unit.y, -unit.z};
             facet_intensity = intensity_of(m, light_at(frame.lights, centre, unit));
         }
         auto vertex_intensity = [&](int vertex) {
@@ -437,24 +454,39 @@ void render_shape(const Frame& frame, const ShapeData& shape, const Mat& world, 
             r.light = vertex_intensity(v) * full_light_level;
             return r;
         };
-        if (all_inside && polygon.count == 3 && m.geometry == geometry_solid) {
-            RasterVertex t[3] = {screen_vertex(index[0]), screen_vertex(index[1]), screen_vertex(index[2])};
-            draw_triangle(frame.target, surface, t);
+        // The polygon, or a piece of it: count of its vertex numbers.
+        auto draw_vertices = [&](const int32_t* piece, int count) {
+            if (all_inside && count == 3 && m.geometry == geometry_solid) {
+                RasterVertex t[3] = {screen_vertex(piece[0]), screen_vertex(piece[1]), screen_vertex(piece[2])};
+                draw_triangle(frame.target, surface, t);
+                return;
+            }
+            s.screen.clear();
+            if (all_inside) {
+                for (int i = 0; i < count; ++i) s.screen.push_back(screen_vertex(piece[i]));
+            } else {
+                s.polygon.clear();
+                for (int i = 0; i < count; ++i) {
+                    int v = piece[i];
+                    s.polygon.push_back({points[v], uvs[v][0], uvs[v][1], vertex_intensity(v)});
+                }
+                clip_polygon(c, &s.polygon, &s.clip_scratch);
+                for (const ClipVertex& v : s.polygon)
+                    s.screen.push_back(project(projection, v.p, v.u, v.v, v.intensity));
+            }
+            draw_polygon(frame, surface, m.geometry, s.screen);
+        };
+        if (polygon.bent && m.geometry == geometry_solid) {
+            // Drawn as the fan of triangles it is, each culled by its own facing, so that one
+            // facing the camera at the outline is drawn even where the whole polygon faces
+            // away, and one facing away is not.
+            for (int i = 1; i + 1 < polygon.count; ++i) {
+                const int32_t triangle[3] = {index[0], index[i], index[i + 1]};
+                if (faces_camera(points, triangle, 3)) draw_vertices(triangle, 3);
+            }
             continue;
         }
-        s.screen.clear();
-        if (all_inside) {
-            for (int i = 0; i < polygon.count; ++i) s.screen.push_back(screen_vertex(index[i]));
-        } else {
-            s.polygon.clear();
-            for (int i = 0; i < polygon.count; ++i) {
-                int v = index[i];
-                s.polygon.push_back({points[v], uvs[v][0], uvs[v][1], vertex_intensity(v)});
-            }
-            clip_polygon(c, &s.polygon, &s.clip_scratch);
-            for (const ClipVertex& v : s.polygon) s.screen.push_back(project(projection, v.p, v.u, v.v, v.intensity));
-        }
-        draw_polygon(frame, surface, m.geometry, s.screen);
+        draw_vertices(index, polygon.count);
     }
     if (!batched.empty()) draw_batched();
 }

@@ -11,15 +11,40 @@
 #include "kit3d/kit_state.h"
 #include "kit3d/rwx_reader.h"
 #include "kit3d/textures.h"
+#include "platform/rtl.h"
+#include "settings/settings.h"
 
 namespace machine::kit3d {
 
 // ---- geometry helpers ----------------------------------------------------------------
 
+namespace {
+
+// Whether a polygon of more than three vertices leaves the plane of its Newell normal by more
+// than a thousandth of its size. Flatness survives every transform the kit applies (they are
+// all affine), so it is judged once here rather than in every frame.
+bool is_bent(const ShapeData& shape, const Polygon& polygon, const Vec3& normal) {
+    if (polygon.count <= 3) return false;
+    const double length = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y +
+                                    double(normal.z) * normal.z);
+    if (length == 0) return false;
+    const Vec3& origin = shape.positions[shape.indices[polygon.first]];
+    double size = 0, off_plane = 0;
+    for (int i = 1; i < polygon.count; ++i) {
+        const Vec3& p = shape.positions[shape.indices[polygon.first + i]];
+        const double dx = double(p.x) - origin.x, dy = double(p.y) - origin.y, dz = double(p.z) - origin.z;
+        size = std::max(size, std::sqrt(dx * dx + dy * dy + dz * dz));
+        off_plane = std::max(off_plane, std::fabs(dx * normal.x + dy * normal.y + dz * normal.z) / length);
+    }
+    return off_plane > 1e-3 * size;
+}
+
+}  // namespace
+
 void recompute_normals_and_bounds(ShapeData* shape) {
     size_t n = shape->positions.size();
     std::vector<Vec3> sums(n);
-    for (const Polygon& polygon : shape->polygons) {
+    for (Polygon& polygon : shape->polygons) {
         // Newell's normal: right for any planar polygon, area-weighted.
         Vec3 normal;
         for (int i = 0; i < polygon.count; ++i) {
@@ -29,6 +54,7 @@ void recompute_normals_and_bounds(ShapeData* shape) {
             normal.y += (a.z - b.z) * (a.x + b.x);
             normal.z += (a.x - b.x) * (a.y + b.y);
         }
+        polygon.bent = is_bent(*shape, polygon, normal);
         for (int i = 0; i < polygon.count; ++i) {
             Vec3& s = sums[shape->indices[polygon.first + i]];
             s.x += normal.x;
@@ -171,6 +197,7 @@ Shape read_shape(const char* name) {
         script_being_read.clear();
     }
     if (!shape) report_refusal(name, reason);
+    else kit().shapes.get(shape)->file = name;
     return Shape(shape);
 }
 
@@ -300,6 +327,13 @@ void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers,
                                float(from_fixed(positions[i][2]))};
     }
     recompute_normals_and_bounds(s);
+}
+
+void explain_shape_kept(Shape shape, const char* reason) {
+    const ShapeData* s = kit().shapes.get(int32_t(shape));
+    if (!s || !reason || !machine::debug_enabled("kit3d")) return;
+    if (s->file.empty()) print_error("kit3d: shape %d: %s\n", int(shape), reason);
+    else print_error("kit3d: \"%s\": %s\n", s->file.c_str(), reason);
 }
 
 void update_reflection_coordinates(Shape shape) {

@@ -3,9 +3,9 @@
 #include "settings/command_line.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
+#include "settings/outside_text.h"
 #include "settings/setting_table.h"
 #include "settings/value_kinds.h"
 
@@ -19,24 +19,6 @@ const SettingRow* row_of_option(const std::string& option) {
     for (const SettingRow& row : setting_table())
         if (option_name(row.name) == option) return &row;
     return nullptr;
-}
-
-// An argument as a message may show it: control characters escaped, a long one cut short.
-std::string shown(const std::string& text) {
-    constexpr size_t longest = 80;
-    std::string out;
-    for (size_t i = 0; i < text.size() && i < longest; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c == 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > longest) out += "...";
-    return out;
 }
 
 bool refuse(const std::string& what, std::string* error) {
@@ -68,8 +50,8 @@ bool read_command_line(const std::vector<std::string>& arguments, CommandLine* l
             continue;
         }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
-            if (!argument.empty() && argument[0] == '-') return refuse("unknown option " + shown(argument), error);
-            return refuse("unexpected argument '" + shown(argument) + "'", error);
+            if (!argument.empty() && argument[0] == '-') return refuse("unknown option " + shown_text(argument), error);
+            return refuse("unexpected argument '" + shown_text(argument) + "'", error);
         }
         size_t equals = argument.find('=');
         std::string option = argument.substr(0, equals);
@@ -95,7 +77,7 @@ bool read_command_line(const std::vector<std::string>& arguments, CommandLine* l
             line->values[negated->name] = "off";
             continue;
         }
-        return refuse("unknown option " + shown(option), error);
+        return refuse("unknown option " + shown_text(option), error);
     }
     return true;
 }

@@ -118,10 +118,10 @@ const std::vector<KeyRow>& key_table() {
         {"Alt+Enter", "full screen on and off (the mouse is grabbed only in full screen)"},
         {"Ctrl+F5",
          "a still of the display into the capture folder (`MODE13_CAPTURE_DIR`), as an indexed PNG with the "
-         "display's palette and its 5:6 pixel aspect; prints its path"},
+         "display's palette and its 5:6 pixel aspect; prints its path (in a browser: a download)"},
         {"Ctrl+F7",
          "starts a video with the music into the capture folder; Ctrl+F7 again ends it (one picture per refresh of "
-         "the real clock, at 70.086 a second)"},
+         "the real clock, at 70.086 a second; in a browser: a WebM download)"},
     };
     return rows;
 }

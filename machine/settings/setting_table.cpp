@@ -34,8 +34,16 @@ bool read_refresh(Text v, Settings& s, std::string*) {
 // A name with the given ending and something before it.
 bool ends_with(Text text, const char* tail) { return text.size() > std::strlen(tail) && text.ends_with(tail); }
 
+// Not a name of blanks alone before its ending ("/" alone, the root folder, is a name).
+bool named(Text text, size_t ending) {
+    std::string name;
+    return text.size() == ending || read_file_name(text.substr(0, text.size() - ending), &name);
+}
+
 bool read_record(Text v, Settings& s, std::string*) {
-    if (v.back() != '/' && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
+    bool folder = v.back() == '/';
+    if (!folder && !ends_with(v, ".mp4") && !ends_with(v, ".mkv")) return false;
+    if (!named(v, folder ? 1 : 4)) return false;
     s.record = v;
     return true;
 }
@@ -59,7 +67,9 @@ void set_capture_dir(const std::filesystem::path& given, Settings& s) {
 }
 
 bool read_capture_dir(Text v, Settings& s, std::string*) {
-    set_capture_dir(v, s);
+    std::string name;
+    if (!read_file_name(v, &name)) return false;
+    set_capture_dir(name, s);
     return true;
 }
 
@@ -75,7 +85,7 @@ bool read_content(Text v, Settings& s, std::string*) {
 }
 
 bool read_contact_sheet(Text v, Settings& s, std::string*) {
-    if (!ends_with(v, ".png")) return false;
+    if (!ends_with(v, ".png") || !named(v, 4)) return false;
     s.contact_sheet = v;
     return true;
 }
@@ -133,20 +143,12 @@ const std::vector<SettingRow>& setting_table() {
          [](Settings& s) {
              if (s.virtual_clock) s.time_of_day = 12 * 3600;
          }},
-        {"MODE13_INPUT",
-         [](Text v, Settings& s, std::string*) {
-             s.input_script = v;
-             return true;
-         },
-         "a file", "none", "an input script for the pointer and keys (below)", nullptr},
+        {"MODE13_INPUT", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.input_script); }, "a file",
+         "none", "an input script for the pointer and keys (below)", nullptr},
         {"MODE13_SOUND", [](Text v, Settings& s, std::string*) { return read_switch(v, &s.sound); }, "on or off",
          "`on`", "`off` plays the disc silently", nullptr},
-        {"MODE13_DISC",
-         [](Text v, Settings& s, std::string*) {
-             s.disc = v;
-             return true;
-         },
-         "a CUE sheet", "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_DISC", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.disc); }, "a CUE sheet",
+         "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
         {"MODE13_CONTENT", read_content, "a folder that exists",
          "the folder started in when it holds the show's files, else the install's `share/mode13/`",
          "the folder of the show's pictures, textures, shapes and disc image, used when the folder the program is "
@@ -158,11 +160,7 @@ const std::vector<SettingRow>& setting_table() {
         {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },
          "distinct drive letters, e.g. D or D,E", "`D`",
          "the CD-ROM drive letters the extensions report, e.g. `D,E`; the show plays the first", nullptr},
-        {"MODE13_FRAME_LOG",
-         [](Text v, Settings& s, std::string*) {
-             s.frame_log = v;
-             return true;
-         },
+        {"MODE13_FRAME_LOG", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.frame_log); },
          "a file", "none",
          "a file: one line per presented frame: number, clock ticks, phase, and the XXH3 hash (64 bits, hexadecimal) "
          "of display memory followed by the palette",
@@ -191,24 +189,18 @@ const std::vector<SettingRow>& setting_table() {
          "there as asked (in a window with the real clock and the music from the same point of the track, or "
          "recording); the frame log and the recorders begin at that frame",
          nullptr},
-        {"MODE13_JOURNAL",
-         [](Text v, Settings& s, std::string*) {
-             s.journal = v;
-             return true;
-         },
-         "a file", "none",
+        {"MODE13_JOURNAL", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.journal); }, "a file",
+         "none",
          "a file: the run writes down everything the machine hands the show from outside (clock readings, time of day, "
-         "pointer readings, key reads), to replay later",
+         "pointer readings, key reads), to replay later; not with `MODE13_REFRESH=0` (unpaced, a run makes more "
+         "readings than a journal holds)",
          nullptr},
-        {"MODE13_REPLAY",
-         [](Text v, Settings& s, std::string*) {
-             s.replay = v;
-             return true;
-         },
+        {"MODE13_REPLAY", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.replay); },
          "a journal file", "none",
          "a journal: runs the show headless on its readings instead of the clock, the pointer and the keys, presenting "
-         "the same frames as the run that wrote it (can record it); a damaged journal, or one from another version of "
-         "the program or other settings, is refused with exit code 64",
+         "the same frames as the run that wrote it (can record it); a journal that is damaged, holds readings no live "
+         "run makes, or comes from another build of the program or other settings is refused with exit code 64 (see "
+         "\"What a journal binds\" below)",
          nullptr},
         {"MODE13_CONTACT_SHEET", read_contact_sheet, "a file ending in .png", "none",
          "a `.png` file: a headless run that writes one picture with a frame from the middle of each of the 34 phases, "
@@ -218,8 +210,8 @@ const std::vector<SettingRow>& setting_table() {
          "comma-separated machine faults for trying the failure paths (below)", nullptr},
         {"MODE13_DEBUG", read_debug, "kit2d, kit3d, cdrom, sound, window or all", "none",
          "comma-separated areas that explain on standard error: `kit2d` (refused PCX pictures), `kit3d` (refused "
-         "shapes and textures, and textures a shape names), `cdrom` (disc images), `sound` and `window` (the sound and "
-         "video libraries' own messages while they look for a device), or `all`",
+         "shapes and textures, textures a shape names, and morph forms that cannot morph), `cdrom` (disc images), "
+         "`sound` and `window` (the sound and video libraries' own messages while they look for a device), or `all`",
          nullptr},
     };
     return rows;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/command_line.h"
+#include "settings/outside_text.h"
 #include "settings/setting_table.h"
 #include "settings/value_kinds.h"
 
@@ -38,7 +39,7 @@ bool check_together(const Settings& s, std::string* error) {
     // Unpaced, the virtual clock advances only by its reads, so a recording would hold a
     // picture per refresh that never comes.
     auto refused = [&](const char* name, const std::string& value, const char* accepted) {
-        *error = std::string("mode13: ") + name + "=" + value + " is not valid (expected " + accepted + ")";
+        *error = std::string("mode13: ") + name + "=" + shown_text(value) + " is not valid (expected " + accepted + ")";
         return false;
     };
     // Stepping is a jump of the virtual clock by whole refreshes; a recording takes a picture
@@ -52,8 +53,12 @@ bool check_together(const Settings& s, std::string* error) {
         return refused("MODE13_JOURNAL", s.journal, "no journal while MODE13_REPLAY replays one");
     if (!s.replay.empty() && !s.input_script.empty())
         return refused("MODE13_INPUT", s.input_script, "no input script while MODE13_REPLAY replays a journal");
+    // Unpaced, a run makes readings as fast as the processor goes: tens of millions, a journal
+    // larger than a replay reads.
+    if (s.refresh_hz == 0 && !s.journal.empty())
+        return refused("MODE13_JOURNAL", s.journal, "a paced display: no journal while MODE13_REFRESH=0");
     if (s.refresh_hz == 0 && !s.record.empty()) {
-        *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + s.record +
+        *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + shown_text(s.record) +
                  " (a recording takes one picture per refresh)";
         return false;
     }
@@ -82,7 +87,7 @@ bool load(const Lookup& get, const GivenValues& command_line, std::string* error
         std::string refused = value;
         if (!row.read(value, s, &refused)) {
             std::string named = command_line.count(row.name) ? option_name(row.name) : row.name;
-            *error = "mode13: " + named + "=" + refused + " is not valid (expected " + row.accepted + ")";
+            *error = "mode13: " + named + "=" + shown_text(refused) + " is not valid (expected " + row.accepted + ")";
             return false;
         }
     }
@@ -150,7 +155,8 @@ bool fault_active(const char* name) {
 bool fault_value(const char* name, long* value) {
     std::string prefix = std::string(name) + "=";
     for (const std::string& f : fault_list)
-        if (f.compare(0, prefix.size(), prefix) == 0) return kinds::read_number(f.substr(prefix.size()), value);
+        if (f.compare(0, prefix.size(), prefix) == 0)
+            return kinds::read_fault_value(name, f.substr(prefix.size()), value);
     return false;
 }
 

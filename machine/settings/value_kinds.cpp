@@ -2,7 +2,6 @@
 #include "settings/value_kinds.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +18,28 @@ const char* const known_faults[] = {
     "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",
 };
 
+bool all_digits(const std::string& text, size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
 }  // namespace
 
-// A whole number written as digits alone (decimal, or hexadecimal after 0x): no sign and
-// no blanks, which strtol would let through.
+// Digits alone: strtol would take a sign, blanks, "0x" and a leading 0 as octal. Nine
+// digits fit in a long of 32 bits too (the browser build's).
 bool read_number(const std::string& text, long* value) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 0);
-    if (*end != '\0' || errno == ERANGE) return false;
-    *value = v;
+    if (text.size() > 9 || !all_digits(text, 0, text.size())) return false;
+    *value = std::strtol(text.c_str(), nullptr, 10);
+    return true;
+}
+
+bool read_hex_number(const std::string& text, long* value) {
+    if (text.size() < 3 || text.size() > 9 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    for (size_t i = 2; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    *value = std::strtol(text.c_str() + 2, nullptr, 16);
     return true;
 }
 
@@ -40,12 +50,16 @@ bool read_whole(const std::string& text, long least, long most, int* value) {
     return true;
 }
 
+// Checked digit by digit first: strtod alone would take blanks, signs, exponents, hex
+// floats, "inf" and "nan". The program keeps the C locale, whose point is '.'.
 bool read_real(const std::string& text, double least, double most, double* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    // Written so that a NaN ("nan") is outside every range too.
-    if (*end != '\0' || !(v >= least && v <= most)) return false;
+    size_t point = text.find('.');
+    bool decimal = text.size() <= 32 && (point == std::string::npos
+                                             ? all_digits(text, 0, text.size())
+                                             : all_digits(text, 0, point) && all_digits(text, point + 1, text.size()));
+    if (!decimal) return false;
+    double v = std::strtod(text.c_str(), nullptr);
+    if (!(v >= least && v <= most)) return false;
     *value = v;
     return true;
 }
@@ -75,13 +89,15 @@ bool read_time_of_day(const std::string& text, int* seconds) {
     return true;
 }
 
+// One to three digits, a point, two digits: sscanf would take signs and blanks inside.
 bool read_cd_version(const std::string& text, int* version) {
-    int major, minor;
-    char tail;
     size_t dot = text.find('.');
-    if (dot == std::string::npos || text.size() - dot != 3) return false;
-    if (std::sscanf(text.c_str(), "%3d.%2d%c", &major, &minor, &tail) != 2) return false;
-    if (major < 0 || major > 255 || minor < 0 || minor > 99) return false;
+    if (dot == std::string::npos || dot > 3 || text.size() - dot != 3 || !all_digits(text, 0, dot) ||
+        !all_digits(text, dot + 1, text.size()))
+        return false;
+    int major = std::atoi(text.substr(0, dot).c_str());
+    int minor = std::atoi(text.substr(dot + 1).c_str());
+    if (major > 255) return false;
     *version = major << 8 | minor;
     return true;
 }
@@ -96,6 +112,12 @@ bool read_drive_letters(const std::string& text, std::string* letters) {
     }
     if (result.empty()) return false;
     *letters = result;
+    return true;
+}
+
+bool read_file_name(const std::string& text, std::string* name) {
+    if (text.find_first_not_of(" \t") == std::string::npos) return false;
+    *name = text;
     return true;
 }
 
@@ -127,14 +149,21 @@ std::vector<std::string> split_list(const std::string& text) {
     return items;
 }
 
+bool read_fault_value(const std::string& name, const std::string& text, long* value) {
+    long v;
+    if (!(name == "cd-version" ? read_hex_number(text, &v) : read_number(text, &v))) return false;
+    // The kit's error number 0 would mean that it opened; a version is 16 bits.
+    if ((name == "kit2d-open" && v == 0) || (name == "cd-version" && v > 0xFFFF)) return false;
+    *value = v;
+    return true;
+}
+
 bool is_known_fault(const std::string& fault) {
     for (const char* known : known_faults) {
         size_t n = std::strlen(known);
         if (known[n - 1] == '=') {
             long v;
-            // The kit's error number 0 would mean that it opened.
-            bool zero_allowed = std::strcmp(known, "kit2d-open=") != 0;
-            if (fault.compare(0, n, known) == 0 && read_number(fault.substr(n), &v) && (v != 0 || zero_allowed))
+            if (fault.compare(0, n, known) == 0 && read_fault_value(std::string(known, n - 1), fault.substr(n), &v))
                 return true;
         } else if (fault == known) {
             return true;

@@ -113,6 +113,11 @@ void set_vertex_texture_coordinates(Shape shape, int vertex, FixedReal u, FixedR
 // Sets count vertices (numbers in vertex_numbers) at once; recomputes normals and bounds.
 void set_vertex_positions(Shape shape, int count, const int32_t* vertex_numbers, const FixedReal (*positions)[3]);
 
+// Says on standard error, under MODE13_DEBUG=kit3d, why the show leaves a shape as it is
+// (a morph it cannot take whole), naming the file the shape was read from. It changes nothing
+// the show sees.
+void explain_shape_kept(Shape shape, const char* reason);
+
 // Texture coordinates from the way each vertex's normal points in the world:
 // u = (1 - N.x) / 2, v = (1 - N.y) / 2.
 void update_reflection_coordinates(Shape shape);

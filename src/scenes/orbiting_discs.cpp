@@ -34,9 +34,7 @@ void orbiting_discs_frame() {
 
     if (phase_first_frame == 1) phase_first_frame = 0;
 
-    disc_angle += static_cast<int32_t>(spin_speed * 0.5f);
-    if (disc_angle < 0) disc_angle += wrap_steps;
-    if (disc_angle > wrap_steps) disc_angle -= wrap_steps;
+    disc_angle = wrapped_angle(disc_angle, static_cast<int32_t>(spin_speed * 0.5f));
     int32_t angles[3];
     angles[0] = disc_angle;
     angles[1] = wrapped_past(angles[0] + third_of_a_turn);

@@ -37,11 +37,7 @@ void grow() {
     }
 }
 
-void turn() {
-    star_turn += static_cast<int32_t>(spin_speed / 3.0f);
-    if (star_turn < 0) star_turn += turn_steps;
-    if (star_turn > turn_steps - 1) star_turn -= turn_steps;
-}
+void turn() { star_turn = wrapped_turn(star_turn, static_cast<int32_t>(spin_speed / 3.0f), turn_steps); }
 
 // Each radius heads for a random target in [0, 100) and reaches it in 15 frames. The count
 // and the steps are never reset, so the first target comes on the 15th pulsing frame.

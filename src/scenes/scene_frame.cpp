@@ -72,3 +72,16 @@ void show_offscreen_port() {
 }
 
 void mark_whole_camera() { mark_camera_area(show_camera, 0, 0, picture_width, picture_rows); }
+
+int32_t wrapped_turn(int32_t turn, int32_t step, int32_t steps) {
+    int64_t v = (int64_t{turn} + step) % steps;
+    return static_cast<int32_t>(v < 0 ? v + steps : v);
+}
+
+int32_t wrapped_angle(int32_t angle, int32_t step) {
+    constexpr int64_t turn = 360;
+    int64_t v = int64_t{angle} + step;
+    if (v < 0) v = (v % turn + turn) % turn;
+    else if (v > turn) v = (v - 1) % turn + 1;
+    return static_cast<int32_t>(v);
+}

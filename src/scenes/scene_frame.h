@@ -53,3 +53,12 @@ void show_offscreen_port();
 
 // Marks the whole camera picture of show_camera as changed.
 void mark_whole_camera();
+
+// Table steps moved by a frame's turn, wrapped so that no turn, however large, leaves the
+// sine and cosine tables. For the turns the confined pointer gives (a few steps) each is one
+// add or subtract of a whole turn, as the scenes were made with.
+//   wrapped_turn: into 0 .. steps - 1 (the stars' turn);
+//   wrapped_angle: into 0 .. 360, where 360 itself is kept (the discs' and waves' angle):
+//   below 0 comes back from 360, past 360 from 1.
+int32_t wrapped_turn(int32_t turn, int32_t step, int32_t steps);
+int32_t wrapped_angle(int32_t angle, int32_t step);

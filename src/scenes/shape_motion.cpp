@@ -2,7 +2,7 @@
 // the mouse steering of the shapes and the rings, all through the 3D kit.
 #include "scenes/shape_motion.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "assets/assets.h"
@@ -27,8 +27,11 @@ constexpr int morph_legs = 3;
 constexpr int morph_steps_per_leg = 10;
 constexpr int32_t morph_table_last = 159;  // the tables hold vertex numbers 1..159
 
-// Vertices beyond the morph tables take no part in the morph.
-int morph_vertices() { return std::clamp(morph_vertex_count, int32_t{0}, morph_table_last); }
+// The vertices that morph: all of shape 1's, or none when the tables cannot hold them all
+// (a morph of only some of them would tear the mesh apart).
+int morph_vertices() {
+    return morph_vertex_count >= 0 && morph_vertex_count <= morph_table_last ? morph_vertex_count : 0;
+}
 
 // (p + 1) / 2 in 16.16.
 FixedReal half_of_one_plus(long long p) { return static_cast<FixedReal>((p + fixed_one) / 2); }
@@ -73,10 +76,20 @@ void style_shape(Shape shape, int texture_index) {
 
 // A target that is missing, or has fewer vertices than shape 1, would have its missing
 // vertices read as the origin and pull shape 1 out of shape; then no leg moves at all, so
-// that shape 1 keeps its own form.
+// that shape 1 keeps its own form. So it does when it has more vertices than the tables hold.
 void build_morph_deltas() {
     int n = morph_vertices();
     bool targets_complete = shape_vertex_count(shape_table[2]) >= n && shape_vertex_count(shape_table[3]) >= n;
+    char reason[128];
+    if (morph_vertex_count > morph_table_last) {
+        std::snprintf(reason, sizeof reason, "keeps its form: %d vertices, more than the %d a morph can move",
+                      static_cast<int>(morph_vertex_count), static_cast<int>(morph_table_last));
+        explain_shape_kept(shape_table[1], reason);
+    } else if (!targets_complete) {
+        std::snprintf(reason, sizeof reason,
+                      "keeps its form: a form it morphs into is missing or has fewer than its %d vertices", n);
+        explain_shape_kept(shape_table[1], reason);
+    }
     for (int k = 0; k < morph_legs; ++k) {
         Shape source = shape_table[k + 1];
         Shape target = k == 2 ? shape_table[1] : shape_table[k + 2];

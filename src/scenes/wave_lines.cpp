@@ -42,11 +42,7 @@ void drift() {
     if (wave_offset == drift_wrap) wave_offset = 0;
 }
 
-void travel() {
-    wave_phase += static_cast<int32_t>(spin_speed);
-    if (wave_phase < 0) wave_phase += wrap_steps;
-    if (wave_phase > wrap_steps) wave_phase -= wrap_steps;
-}
+void travel() { wave_phase = wrapped_angle(wave_phase, static_cast<int32_t>(spin_speed)); }
 
 // Two periods across the width: only the y values change, the x values are the timeline's.
 void shape_wave() {

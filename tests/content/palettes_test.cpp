@@ -2,11 +2,14 @@
 // seven, and the pictures keep to the colours the phases that show them animate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "backgrounds.h"
 #include "catalogue.h"
 #include "intro_pictures.h"
+#include "kit3d/kit_palette.h"
 #include "palettes.h"
 
 using namespace content;
@@ -26,6 +29,30 @@ TEST(Palettes, RotatedSchemesAreClosedLoopsOfSmallSteps) {
     for (int k = 0; k < pan_scheme_count; ++k) {
         Palette p = pan_scheme(k);
         for (int i = 0; i <= 255; ++i) EXPECT_LE(step_between(p[i], p[(i + 1) & 0xFF]), 24) << k << " at " << i;
+    }
+}
+
+// The twin shapes' phase writes each palette choice one entry off: colour c shows entry c - 1.
+// Through every choice it cycles through (the six schemes and the kit's own palette), each
+// shade of a kit ramp must then show as a neighbouring shade of its own ramp, or as a dark
+// colour, never as another ramp's bright end.
+TEST(Palettes, TheTwinShapesShiftShowsEveryShadeNearItsOwnOrDark) {
+    std::vector<Palette> choices;
+    for (int k = 0; k < show_scheme_count; ++k) choices.push_back(show_scheme(k));
+    choices.push_back(kit_palette_8bit());
+    auto dark = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) <= 48; };
+    for (size_t choice = 0; choice < choices.size(); ++choice) {
+        const Palette& p = choices[choice];
+        for (int ramp = 0; ramp < machine::kit3d::ramp_count; ++ramp)
+            for (int shade = 0; shade < machine::kit3d::ramp_length; ++shade) {
+                const Rgb& shown = p[kit_colour(ramp, shade) - 1];
+                int nearest = 1 << 30;
+                for (int s = std::max(shade - 1, 0); s <= std::min(shade + 1, machine::kit3d::ramp_length - 1); ++s)
+                    nearest = std::min(nearest, step_between(shown, p[kit_colour(ramp, s)]));
+                EXPECT_TRUE(dark(shown) || nearest <= 24)
+                    << "choice " << choice << ", ramp " << ramp << " shade " << shade << " shows (" << int(shown.r)
+                    << ", " << int(shown.g) << ", " << int(shown.b) << "), " << nearest << " from its neighbours";
+            }
     }
 }
 

@@ -6,57 +6,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <filesystem>
-#include <random>
 #include <sstream>
 #include <vector>
 
-#include "content_test_support.h"
-#include "platform/kit3d.h"
+#include "shape_stages.h"
 
 using namespace content_test;
 
 namespace {
 
-constexpr int picture_width = 320;
-constexpr int picture_rows = 200;
-// Rendered shapes use colours 0 to 209 only, so this one is never drawn over.
-constexpr uint8_t background = 255;
-
-FixedReal fixed(double v) { return FixedReal(v * 65536.0); }
-
-struct Window {
-    int x, y, width, rows;
-    bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + rows; }
-};
-
-// Where a scene shows its shape: the camera's distance behind the origin, where the shape
-// stands once it has flown in, and the window of the background picture the scene restores.
-struct Stage {
-    const char* scene;
-    double camera_z;
-    double shape_z;
-    Window window;
-};
-
-// The approach scenes take an eighth of the distance left per frame from 160 and stop once
-// it is at or below 0.4: the shape ends about 0.39 units beyond the origin.
-double arrival_z() {
-    float depth = 160.0f;
-    while (depth > 0.4f) depth = float(depth - depth * 0.125);
-    return -FixedReal(depth * 65536.0) / 65536.0;
-}
-
-const Stage rings_approach{"shape approach (phases 14, 15)", 8.0, arrival_z(), {50, 15, 215, 170}};
-const Stage texture_window{"animated texture (phase 17)", 14.0, arrival_z(), {60, 15, 200, 170}};
-const Stage over_background{"shape over background (phases 19 to 25)", 9.0, 0.0, {50, 10, 220, 180}};
-
 // What the drawing left outside the window, and the rectangle of everything drawn.
 struct Coverage {
     long outside = 0;
     long drawn = 0;
-    int x0 = picture_width, y0 = picture_rows, x1 = -1, y1 = -1;
+    int x0 = stage_width, y0 = stage_rows, x1 = -1, y1 = -1;
 
     void add(const Coverage& other) {
         outside += other.outside;
@@ -72,77 +35,15 @@ struct Coverage {
     }
 };
 
-// Turns spread evenly over every orientation (uniform random rotations, from a fixed seed).
-class Turns {
-public:
-    explicit Turns(uint32_t seed) : random_(seed) {}
-    // Sets the matrix to the next turn.
-    void next(Matrix matrix) {
-        double u1 = unit(), u2 = unit(), u3 = unit();
-        double x = std::sqrt(1 - u1) * std::sin(2 * M_PI * u2), y = std::sqrt(1 - u1) * std::cos(2 * M_PI * u2);
-        double z = std::sqrt(u1) * std::sin(2 * M_PI * u3), w = std::sqrt(u1) * std::cos(2 * M_PI * u3);
-        double axis = std::sqrt(x * x + y * y + z * z);
-        if (axis < 1e-9) {
-            set_matrix_identity(matrix);
-            return;
-        }
-        double degrees = 2 * std::acos(std::clamp(w, -1.0, 1.0)) * 180 / M_PI;
-        rotate_matrix(matrix, fixed(x / axis), fixed(y / axis), fixed(z / axis), fixed(degrees), combine_replace);
-    }
-    double degrees() { return unit() * 360; }
-
-private:
-    double unit() { return random_() / 4294967296.0; }
-    std::mt19937 random_;
-};
-
-class ShapesFitWindows : public KitInGeneratedFolder {
+class ShapesFitWindows : public ShapeStageTest {
 protected:
-    void SetUp() override {
-        KitInGeneratedFolder::SetUp();
-        if (HasFatalFailure()) return;
-        turn_ = create_matrix();
-        scene_ = create_scene();
-        add_light_to_scene(scene_, create_point_light(fixed(5), fixed(10), fixed(10), fixed(1)));
-    }
-
-    // The show's camera: a 320 x 200 picture, near clip 0.1, view window 0.2 x 0.15, moved
-    // back along its own axes to the stage's distance.
-    void set_up_camera(const Stage& stage) {
-        camera_ = create_camera(picture_width, picture_rows);
-        ASSERT_NE(camera_, Camera::none);
-        set_camera_near_clip(camera_, fixed(0.1));
-        set_camera_viewport(camera_, 0, 0, picture_width, picture_rows);
-        set_camera_view_window(camera_, fixed(0.2), fixed(0.15));
-        set_camera_background_colour(camera_, 0, 0, 0);
-        move_camera(camera_, 0, 0, -fixed(stage.camera_z));
-    }
-
-    Shape place(const char* name, const Stage& stage) {
-        Shape shape = read_shape(name);
-        EXPECT_NE(shape, Shape::none) << name;
-        translate_matrix(turn_, 0, 0, fixed(stage.shape_z), combine_replace);
-        transform_shape(shape, turn_, combine_replace);
-        add_shape_to_scene(scene_, shape);
-        return shape;
-    }
-
-    void turn_joint(Shape shape, Turns& turns) {
-        turns.next(turn_);
-        transform_shape_joint(shape, turn_, combine_replace);
-    }
-
     // One frame over a plain background: what the shape drew, inside and outside the window.
     Coverage render(const Window& window) {
-        uint8_t* picture = get_camera_picture(camera_);
-        std::fill(picture, picture + picture_rows * camera_picture_pitch, background);
-        begin_camera_update(camera_);
-        render_scene(scene_);
-        end_camera_update(camera_);
+        const uint8_t* picture = ShapeStageTest::render();
         Coverage c;
-        for (int y = 0; y < picture_rows; ++y)
-            for (int x = 0; x < picture_width; ++x) {
-                if (picture[y * camera_picture_pitch + x] == background) continue;
+        for (int y = 0; y < stage_rows; ++y)
+            for (int x = 0; x < stage_width; ++x) {
+                if (picture[y * camera_picture_pitch + x] == undrawn) continue;
                 ++c.drawn;
                 if (!window.holds(x, y)) ++c.outside;
                 c.x0 = std::min(c.x0, x), c.y0 = std::min(c.y0, y);
@@ -150,26 +51,17 @@ protected:
             }
         return c;
     }
-
-    Camera camera_ = Camera::none;
-    Scene scene_ = Scene::none;
-    Matrix turn_ = Matrix::none;
 };
 
 constexpr int turns_per_shape = 480;
 
-struct RigidShape {
-    const char* file;
-    const Stage* stage;
-};
-
 TEST_F(ShapesFitWindows, EachRigidShapeTurnedEveryWay) {
-    const RigidShape shapes[] = {
+    const ShapeOnStage shapes[] = {
         {"facet6.rwx", &texture_window},    {"hexlog1.rwx", &over_background},  {"hexlog2.rwx", &over_background},
         {"hexlog3.rwx", &over_background},  {"spikball.rwx", &over_background}, {"ravspik1.rwx", &over_background},
         {"ravspik2.rwx", &over_background},
     };
-    for (const RigidShape& s : shapes) {
+    for (const ShapeOnStage& s : shapes) {
         SCOPED_TRACE(std::string(s.file) + " in " + s.stage->scene);
         set_up_camera(*s.stage);
         Shape shape = place(s.file, *s.stage);

@@ -3,6 +3,7 @@
 // inside its clump, checked on the written scripts where the kit reads them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -16,9 +17,14 @@ using namespace content_test;
 namespace {
 
 // Checks one clump's own polygons: every edge is met once in each direction (closed and
-// consistently wound) and the enclosed volume is positive (facing outwards).
+// consistently wound) and the enclosed volume is positive (facing outwards). Edges go by
+// where their ends are, so that faces with vertices of their own still close.
 void expect_closed_and_outward(const Clump& clump, const std::string& name) {
     if (clump.polygons.empty()) return;
+    std::map<std::array<double, 3>, int> places;  // a number for each place a vertex stands
+    std::vector<int> place_of;
+    for (const Vec3& v : clump.vertices)
+        place_of.push_back(places.emplace(std::array{v.x, v.y, v.z}, int(places.size())).first->second);
     std::map<std::pair<int, int>, int> edges;
     double volume = 0;
     for (const auto& polygon : clump.polygons) {
@@ -26,7 +32,7 @@ void expect_closed_and_outward(const Clump& clump, const std::string& name) {
             int a = polygon[i], b = polygon[(i + 1) % polygon.size()];
             ASSERT_GE(a, 0) << name;
             ASSERT_LT(a, int(clump.vertices.size())) << name;
-            ++edges[{a, b}];
+            ++edges[{place_of[size_t(a)], place_of[size_t(b)]}];
         }
         for (size_t i = 1; i + 1 < polygon.size(); ++i)
             volume += dot(clump.vertices[polygon[0]],

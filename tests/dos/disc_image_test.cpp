@@ -125,6 +125,31 @@ TEST(DiscImage, FileNamesThatLeaveTheSheetsFolderAreRefused) {
     }
 }
 
+// The sheet's own words in a refusal are cut short and show their control characters
+// escaped, as are file names: the line goes to a terminal.
+TEST(DiscImage, ASheetsOwnTextInTheReasonIsCutShortAndEscaped) {
+    fs::path folder = fresh_scratch_folder("hostile-text");
+    const std::string hostile = "\x1b]0;owned\x07" + std::string(1000, 'X');
+    // Eighty characters: the ten of the escape sequences and 70 of the rest.
+    const std::string shown = "\\x1b]0;owned\\x07" + std::string(70, 'X') + "...";
+    const std::string track = "\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n";
+    struct Case {
+        std::string sheet, reason;
+    };
+    const Case cases[] = {
+        {"FILE \"a.bin\" " + hostile + track, "the sheet: line 1: unknown FILE type " + shown},
+        {"FILE \"a.bin\" BINARY\n TRACK 01 " + hostile + "\n", "the sheet: line 2: unknown track mode " + shown},
+        {"FILE \"../" + hostile + "\" BINARY" + track,
+         "the sheet: file name not allowed: ../\\x1b]0;owned\\x07" + std::string(67, 'X') + "..."},
+        {"FILE \"\x1b[2J.bin\" BINARY" + track, (folder / "\\x1b[2J.bin: missing").string()},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(machine::disc::load_disc_text(c.sheet, folder.string(), &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
 TEST(DiscImage, SamplesComeFromTheFileAtEachTracksPlace) {
     fs::path folder = fresh_scratch_folder("samples");
     std::string sheet = write_test_disc(folder, {10, 7, 12});

@@ -70,6 +70,26 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     }
 }
 
+// A line's own text in the message is cut short and shows its control characters escaped:
+// a 3 MB first word gave a 3 MB message, and escape sequences reached the terminal.
+TEST(InputScript, AMalformedLinesTextIsEchoedCutShortAndEscaped) {
+    struct Case {
+        std::string word, shown;
+    };
+    const Case cases[] = {
+        {std::string(3 << 20, 'x'), std::string(80, 'x') + "..."},
+        {"\x1b]0;owned\x07\x1b[2J\x9b", "\\x1b]0;owned\\x07\\x1b[2J\\x9b"},
+        {std::string("t\xc2\x9b") + "1", "t\\xc2\\x9b1"},  // the C1 control CSI, written in UTF-8
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},        // letters outside ASCII stay as they are
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(machine::host::parse_input_script(c.word + " key 27\n", "steer.txt", &events, &error));
+        EXPECT_EQ(error, "mode13: MODE13_INPUT steer.txt, line 1: '" + c.shown + "' is not a tick");
+    }
+}
+
 TEST(InputScript, ProgramExits64OnAMalformedScriptNamingTheLine) {
     std::string folder = host_test::scratch_folder("script-exit");
     host_test::write_text_file(folder + "keys.txt", "0 key 65\n\n4 pointer 1 2\n");

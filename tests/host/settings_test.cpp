@@ -14,6 +14,11 @@ struct GoodCase {
     std::function<bool(const machine::Settings&)> holds;
 };
 
+bool fault_is(const char* name, long value) {
+    long n;
+    return machine::fault_value(name, &n) && n == value;
+}
+
 TEST(Settings, GoodValuesAreTaken) {
     const GoodCase cases[] = {
         {"MODE13_VIDEO=window", [](auto& s) { return s.window && !s.virtual_clock; }},
@@ -29,7 +34,16 @@ TEST(Settings, GoodValuesAreTaken) {
         {"MODE13_REFRESH=1000", [](auto& s) { return s.refresh_hz == 1000; }},
         {"MODE13_VIDEO=headless", [](auto& s) { return s.frame_step == 1; }},
         {"MODE13_FRAME_STEP=8", [](auto& s) { return s.frame_step == 8; }},
-        {"MODE13_FAULT=kit2d-open=0x10", [](auto& s) { return s.faults == "kit2d-open=0x10"; }},
+        // Numbers are decimal: a leading 0 is no octal.
+        {"MODE13_START_PHASE=010", [](auto& s) { return s.start_phase == 10; }},
+        {"MODE13_START_PHASE=09", [](auto& s) { return s.start_phase == 9; }},
+        {"MODE13_SCALE=010", [](auto& s) { return s.scale == 10; }},
+        {"MODE13_FRAME_STEP=010", [](auto& s) { return s.frame_step == 10; }},
+        {"MODE13_FAULT=heap-fail=010", [](auto&) { return fault_is("heap-fail", 10); }},
+        {"MODE13_FAULT=cd-version=0x0209", [](auto&) { return fault_is("cd-version", 0x209); }},
+        {"MODE13_REFRESH=350.0004", [](auto& s) { return s.refresh_hz == 350.0004; }},
+        {"MODE13_CD_VERSION=2.10", [](auto& s) { return s.cd_version == 0x020A; }},
+        {"MODE13_RECORD=/", [](auto& s) { return s.record == "/"; }},
         {"MODE13_CLOCK=real", [](auto& s) { return !s.virtual_clock; }},
         {"MODE13_TIME=23:59:58", [](auto& s) { return s.time_of_day == 23 * 3600 + 59 * 60 + 58; }},
         {"MODE13_VIDEO=headless", [](auto& s) { return s.time_of_day == 12 * 3600; }},
@@ -117,6 +131,35 @@ const BadCase bad_cases[] = {
     {"MODE13_START_PHASE", "35"},
     {"MODE13_START_PHASE", "3x"},
     {"MODE13_CONTACT_SHEET", "sheet.jpg"},
+    // Numbers in decimal digits alone: no other base, sign, blank, exponent or hex float.
+    {"MODE13_SCALE", "0x2"},
+    {"MODE13_START_PHASE", "0x10"},
+    {"MODE13_FAULT", "kit2d-open=0x10"},
+    {"MODE13_FAULT", "heap-fail=+1"},
+    {"MODE13_FAULT", "cd-version=521"},
+    {"MODE13_FAULT", "cd-version=0x10000"},
+    {"MODE13_CD_VERSION", "2.+3"},
+    {"MODE13_CD_VERSION", "2. 3"},
+    {"MODE13_CD_VERSION", " 2.23"},
+    {"MODE13_CD_VERSION", "+2.23"},
+    {"MODE13_CD_VERSION", "-2.23"},
+    {"MODE13_CD_VERSION", "256.00"},
+    {"MODE13_REFRESH", " 70"},
+    {"MODE13_REFRESH", "70 "},
+    {"MODE13_REFRESH", "+70"},
+    {"MODE13_REFRESH", "0x1p3"},
+    {"MODE13_REFRESH", "7e1"},
+    {"MODE13_REFRESH", "70."},
+    // A file or folder name of blanks alone.
+    {"MODE13_INPUT", "   "},
+    {"MODE13_DISC", " "},
+    {"MODE13_FRAME_LOG", "  "},
+    {"MODE13_JOURNAL", " "},
+    {"MODE13_REPLAY", " "},
+    {"MODE13_CAPTURE_DIR", " "},
+    {"MODE13_RECORD", "  /"},
+    {"MODE13_RECORD", " .mp4"},
+    {"MODE13_CONTACT_SHEET", "  .png"},
 };
 
 TEST(Settings, BadValuesAreRefusedNamingTheSetting) {
@@ -137,6 +180,30 @@ TEST(Settings, FrameStepNeedsThePacedVirtualClock) {
         EXPECT_FALSE(machine::load_settings_from(lines, &error)) << lines;
         EXPECT_NE(error.find("MODE13_FRAME_STEP=8 is not valid"), std::string::npos) << error;
     }
+}
+
+// A value refused is said cut short, with the control characters that would steer the
+// terminal (retitle it, clear it) escaped.
+TEST(Settings, ARefusedValueIsShownCutShortWithItsControlCharactersEscaped) {
+    struct Case {
+        std::string value, shown;
+    };
+    const Case cases[] = {
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+        {std::string(3 << 20, '9'), std::string(80, '9') + "..."},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(machine::load_settings_from("MODE13_SCALE=" + c.value, &error));
+        EXPECT_EQ(error, "mode13: MODE13_SCALE=" + c.shown + " is not valid (expected 1 to 16)");
+    }
+}
+
+// Unpaced, a run makes tens of millions of readings: a journal larger than a replay reads.
+TEST(Settings, AJournalNeedsAPacedDisplay) {
+    std::string error;
+    EXPECT_FALSE(machine::load_settings_from("MODE13_REFRESH=0\nMODE13_JOURNAL=run.journal", &error));
+    EXPECT_NE(error.find("MODE13_JOURNAL=run.journal is not valid"), std::string::npos) << error;
 }
 
 TEST(Settings, AJournalAndAReplayOrAScriptAndAReplayAreRefusedTogether) {

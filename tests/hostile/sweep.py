@@ -6,10 +6,15 @@ Every variant is made in a fresh temporary folder that links to the generated co
 a FIFO. The show then runs headless on the virtual clock, with a frame step, and must end as
 the show does for that damage: never a crash, a sanitizer finding or a hang.
 
+The journal variants replay a journal of a short run of the program under test, edited and
+sealed again as someone editing the file would, or a file that is no journal at all: each
+must be refused with one line, before the show starts (or as it ends, for readings left over).
+
   sweep.py list CONTENT                      the variants, one name a line
   sweep.py run BINARY CONTENT SHARD COUNT    runs every COUNT-th variant from SHARD
   sweep.py run BINARY CONTENT NAME           runs one variant
 """
+import ctypes
 import os
 import re
 import shutil
@@ -29,11 +34,16 @@ FRAME_MESSAGE = "frame"      # "File Load Error = -2", exit 1
 NO_DISC = "no-disc"          # the machine's reason line, then the CD message, exit 1
 NO_TRACK_3 = "no-track-3"    # the machine's line, then the whole show without music
 BAD_SETTING = "bad-setting"  # one line naming the setting, exit 64
+BAD_JOURNAL = "bad-journal"  # one line naming the journal, exit 64, the show never started
+LEFT_OVER = "left-over"      # the show to its end, then the journal's readings left over, exit 64
 
 CD_MESSAGE = "Fatal Error - 'ioctl (3) failed error code 8102\n'\n"
 
 
 def ending_holds(ending, code, out, err):
+    # A message quotes outside text cut short and with its control characters escaped.
+    if "\x1b" in err or "\x07" in err or any(len(line) > 400 for line in err.split("\n")):
+        return False
     if ending == CLEAN:
         return code == 0 and out == "" and err == ""
     if ending == FRAME_MESSAGE:
@@ -46,6 +56,11 @@ def ending_holds(ending, code, out, err):
             r"mode13: [^\n]+: the disc has no audio track 3, so the show plays without music\n", err) is not None
     if ending == BAD_SETTING:
         return code == 64 and out == "" and re.fullmatch(r"mode13: MODE13_[A-Z_]+[^\n]*\n", err) is not None
+    if ending == BAD_JOURNAL:
+        return code == 64 and out == "" and re.fullmatch(r"mode13: MODE13_REPLAY=[^\n]+\n", err) is not None
+    if ending == LEFT_OVER:
+        return code == 64 and out == "" and re.fullmatch(
+            r"mode13: MODE13_REPLAY=[^\n]+ holds readings after the run's end \([^\n]+\n", err) is not None
     raise ValueError(ending)
 
 
@@ -145,7 +160,226 @@ BAD_SETTINGS = {
     "input-fifo": {"MODE13_INPUT": "@fifo"},
     "input-read-error": {"MODE13_INPUT": "/proc/self/mem"},
     "input-tick-11-digits": {"MODE13_INPUT": "@script:10000000000 key 27\n"},
+    # Numbers are decimal digits alone; names are more than blanks.
+    "cd-version-sign-inside": {"MODE13_CD_VERSION": "2.+3"},
+    "cd-version-blank-inside": {"MODE13_CD_VERSION": "2. 3"},
+    "cd-version-blank-first": {"MODE13_CD_VERSION": " 2.23"},
+    "cd-version-sign-first": {"MODE13_CD_VERSION": "+2.23"},
+    "refresh-blank-first": {"MODE13_REFRESH": " 70"},
+    "refresh-hex-float": {"MODE13_REFRESH": "0x1p3"},
+    "start-phase-hex": {"MODE13_START_PHASE": "0x10"},
+    "kit2d-open-hex": {"MODE13_FAULT": "kit2d-open=0x10"},
+    "input-blanks": {"MODE13_INPUT": "   "},
+    "disc-blanks": {"MODE13_DISC": " "},
+    "journal-blanks": {"MODE13_JOURNAL": " "},
+    "replay-blanks": {"MODE13_REPLAY": " "},
+    "frame-log-blanks": {"MODE13_FRAME_LOG": "  "},
+    # Outside text in a message: cut short, its control characters escaped.
+    "scale-escapes": {"MODE13_SCALE": "\x1b]0;owned\x07\x1b[2J"},
+    "scale-100-kb": {"MODE13_SCALE": "9" * 100000 + "x"},  # about the most one variable holds
+    "input-word-3-mb": {"MODE13_INPUT": "@script:" + "x" * (3 << 20) + " key 27\n"},
+    "input-word-escapes": {"MODE13_INPUT": "@script:\x1b]0;owned\x07 key 27\n"},
 }
+
+# Settings that must be taken: the run ends as the show does.
+GOOD_SETTINGS = {
+    "start-phase-09": {"MODE13_START_PHASE": "09"},  # decimal 9, not a malformed octal number
+}
+
+
+# ---- journals ----------------------------------------------------------------------------
+
+CLOCK, TIME_OF_DAY, KEYS, POINTER, DRIVE_OUTPUT = range(5)
+_xxhash = None
+
+
+def xxh3(data):
+    global _xxhash
+    if _xxhash is None:
+        _xxhash = ctypes.CDLL("libxxhash.so.0").XXH3_64bits
+        _xxhash.restype = ctypes.c_uint64
+        _xxhash.argtypes = [ctypes.c_char_p, ctypes.c_size_t]
+    return _xxhash(data, len(data))
+
+
+def get_number(data, at):
+    value, shift = 0, 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if not byte & 0x80:
+            return value, at
+
+
+def put_number(value):
+    out = bytearray()
+    while value >= 0x80:
+        out.append((value & 0x7F) | 0x80)
+        value >>= 7
+    out.append(value)
+    return bytes(out)
+
+
+def parse_journal(data):
+    """Header lines and five streams of [step, count] runs."""
+    body = data[:-22]
+    format_line, program, settings, rest = body.split(b"\n", 3)
+    at = len(body) - len(rest)
+    streams = []
+    for _ in range(5):
+        n, at = get_number(body, at)
+        runs = []
+        for _ in range(n):
+            step, at = get_number(body, at)
+            count, at = get_number(body, at)
+            runs.append([(step >> 1) ^ -(step & 1), count])
+        streams.append(runs)
+    return {"format": format_line, "program": program, "settings": settings, "streams": streams}
+
+
+def seal(body):
+    return body + b"xxh3 %016x\n" % xxh3(body)
+
+
+def sealed_journal(j):
+    body = j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n"
+    for runs in j["streams"]:
+        body += put_number(len(runs))
+        for step, count in runs:
+            body += put_number(((step << 1) ^ (step >> 63)) & (2**64 - 1)) + put_number(count)
+    return seal(body)
+
+
+def readings(runs):
+    return sum(count for _, count in runs)
+
+
+def pointer_value(x, y, buttons):
+    return (x & 0xFFFF) << 32 | (y & 0xFFFF) << 16 | (buttons & 0xFFFF)
+
+
+def all_pointer(x, y, buttons):
+    def edit(j):
+        n = readings(j["streams"][POINTER])
+        j["streams"][POINTER] = [[pointer_value(x, y, buttons), 1], [0, n - 1]]
+    return edit
+
+
+def stream_set(stream, runs):
+    def edit(j):
+        j["streams"][stream] = runs(j) if callable(runs) else runs
+    return edit
+
+
+def stream_add(stream, run, at=None):
+    def edit(j):
+        runs = j["streams"][stream]
+        runs.insert(len(runs) if at is None else at, run)
+    return edit
+
+
+def header_set(field, value):
+    def edit(j):
+        j[field] = value
+    return edit
+
+
+HOSTILE_TEXT = b"\x1b]0;owned\x07\x1b[2J" + b"A" * (3 << 20)
+
+# Edits of a good journal, each refused before the show starts.
+JOURNAL_EDITS = {
+    "pointer-x-5000": all_pointer(5000, 100, 0),
+    "pointer-x-10000": all_pointer(10000, 100, 0),
+    "pointer-x-minus-10300": all_pointer(-10300, 100, 0),
+    "pointer-x-32767": all_pointer(32767, 100, 0),
+    "pointer-y-200": all_pointer(160, 200, 0),
+    "pointer-buttons-4": all_pointer(160, 100, 4),
+    "pointer-buttons-between": stream_set(POINTER, [[3, 1], [1, 65533]]),
+    "key-257": stream_set(KEYS, lambda j: [[257, 1], [-257, 1], [0, readings(j["streams"][KEYS]) - 2]]),
+    "time-of-day-86400": stream_set(TIME_OF_DAY, [[86400, 1]]),
+    "time-of-day-2^63": stream_set(TIME_OF_DAY, [[-2**63, 1]]),
+    "clock-back": stream_add(CLOCK, [-20000, 1], at=40),
+    "clock-frozen-2^40": stream_set(CLOCK, [[0, 2**40]]),
+    "clock-frozen-2^61": stream_set(CLOCK, [[0, 2**61]]),
+    "clock-running-back": stream_set(CLOCK, [[1000000, 1], [-1, 999999]]),
+    "clock-jump-2^62": stream_add(CLOCK, [2**62, 1], at=10),
+    "clock-a-second-a-read": stream_set(CLOCK, lambda j: [[1000000, readings(j["streams"][CLOCK])]]),
+    "keys-beyond-the-clock": stream_add(KEYS, [0, 2**40]),
+    "pointer-beyond-the-clock": stream_add(POINTER, [0, 2**40]),
+    "sound-output-past-the-show": stream_set(DRIVE_OUTPUT, [[2**40, 1], [0, 1]]),
+    "an-empty-run": stream_add(POINTER, [0, 0]),
+    "a-run-of-2^63": stream_add(KEYS, [0, 2**63]),
+    "other-program": header_set("program", b"program src-0000000000000000"),
+    "other-settings": header_set("settings", b"settings refresh=70.0860001 frame-step=8 cd-version=535 cd-drives=D faults="),
+    "hostile-program": header_set("program", b"program " + HOSTILE_TEXT),
+    "hostile-settings": header_set("settings", b"settings " + HOSTILE_TEXT),
+}
+
+
+def journal_damage(kind, good):
+    """The bytes of a journal variant, from the good journal's."""
+    if kind in JOURNAL_EDITS:
+        j = parse_journal(good)
+        JOURNAL_EDITS[kind](j)
+        return sealed_journal(j)
+    if kind == "left-over":
+        j = parse_journal(good)
+        j["streams"][CLOCK].append([10, 5])
+        return sealed_journal(j)
+    if kind == "hostile-format":
+        return b"mode13 journal " + HOSTILE_TEXT + good[good.index(b"\n"):]
+    if kind == "flipped":
+        return good[: len(good) // 2] + bytes([good[len(good) // 2] ^ 0x10]) + good[len(good) // 2 + 1:]
+    if kind == "cut":
+        return good[: len(good) - 30]
+    if kind == "data-after-the-end":
+        return seal(good[:-22] + b"\x00")
+    if kind == "run-count-huge":
+        j = parse_journal(good)
+        return seal(j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n" + put_number(2**63))
+    raise ValueError(kind)
+
+
+JOURNAL_VARIANTS = {kind: BAD_JOURNAL for kind in list(JOURNAL_EDITS) +
+                    ["hostile-format", "flipped", "cut", "data-after-the-end", "run-count-huge"]}
+JOURNAL_VARIANTS["left-over"] = LEFT_OVER
+
+# Files that are no journal, in MODE13_REPLAY.
+REPLAY_FILES = {
+    "dev-zero": "/dev/zero",
+    "fifo": "@fifo",
+    "folder": "@folder",
+    "sparse-1-gb": "@sparse:%d" % (1 << 30),
+    "just-over-16-mb": "@sparse:%d" % ((16 << 20) + 1),
+    "link-to-dev-zero": "@link:/dev/zero",
+    "missing": "@missing",
+}
+
+_good_journal = {}
+
+
+def good_journal(binary, content, env):
+    """A journal of a short steered run of this binary, made once."""
+    if binary not in _good_journal:
+        folder = tempfile.mkdtemp(prefix="mode13-sweep-journal-")
+        try:
+            script = os.path.join(folder, "steer.txt")
+            with open(script, "w") as f:
+                # Into phase 5, the rotating stars, which a pointer far off the screen once crashed.
+                f.write("100 pointer 40 50 0\n200 pointer 300 180 1\n210 pointer 300 180 0\n1800 key 27\n")
+            journal = os.path.join(folder, "good.journal")
+            run_env = dict(env, MODE13_INPUT=script, MODE13_JOURNAL=journal,
+                           MODE13_DISC=os.path.join(content, "mode13.cue"))
+            done = subprocess.run([binary], cwd=content, env=run_env, capture_output=True, timeout=TIMEOUT_SECONDS)
+            if done.returncode != 0:
+                raise RuntimeError("the journal's run ended with %d: %s" % (done.returncode, done.stderr[-2000:]))
+            with open(journal, "rb") as f:
+                _good_journal[binary] = f.read()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return _good_journal[binary]
 
 
 def kind_of(name):
@@ -198,6 +432,12 @@ def variants(content):
         found["mode13.cue/%s" % damage] = ("mode13.cue", damage, ending, {})
     for setting, values in BAD_SETTINGS.items():
         found["setting/%s" % setting] = (None, None, BAD_SETTING, values)
+    for setting, values in GOOD_SETTINGS.items():
+        found["setting/%s" % setting] = (None, None, CLEAN, values)
+    for kind, ending in JOURNAL_VARIANTS.items():
+        found["journal/%s" % kind] = (None, None, ending, {"MODE13_REPLAY": "@journal:" + kind})
+    for kind, value in REPLAY_FILES.items():
+        found["replay/%s" % kind] = (None, None, BAD_JOURNAL, {"MODE13_REPLAY": value})
     return found
 
 
@@ -235,7 +475,23 @@ def make_folder(content, folder, name, damage):
             f.write(damaged_bytes(name, damage, data))
 
 
-def setting_value(value, folder):
+def setting_value(value, folder, journal=None):
+    if value.startswith("@journal:"):
+        path = os.path.join(folder, "run.journal")
+        with open(path, "wb") as f:
+            f.write(journal_damage(value[len("@journal:"):], journal()))
+        return path
+    if value.startswith("@sparse:"):
+        path = os.path.join(folder, "sparse.journal")
+        with open(path, "wb") as f:
+            f.truncate(int(value[len("@sparse:"):]))
+        return path
+    if value.startswith("@link:"):
+        path = os.path.join(folder, "link.journal")
+        os.symlink(value[len("@link:"):], path)
+        return path
+    if value == "@missing":
+        return os.path.join(folder, "missing.journal")
     if value == "@folder":
         os.mkdir(os.path.join(folder, "script.d"))
         return os.path.join(folder, "script.d")
@@ -264,7 +520,7 @@ def run_variant(binary, content, name, variant):
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
         })
         for key, value in settings.items():
-            env[key] = setting_value(value, folder)
+            env[key] = setting_value(value, folder, lambda: good_journal(binary, content, env))
         try:
             done = subprocess.run([binary], cwd=folder, env=env, capture_output=True, timeout=TIMEOUT_SECONDS,
                                   start_new_session=True)

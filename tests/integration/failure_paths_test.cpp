@@ -113,9 +113,34 @@ TEST(FailurePaths, RefusedShapesTexturesAndPicturesAreListedWithTheirReasonUnder
     EXPECT_EQ(told.err,
               "kit3d: refused \"tornadrw.bmp\": missing, or not a regular file\n"
               "kit3d: refused \"s8.rwx\": no shape script statement in it\n"
+              "kit3d: \"s8b.rwx\": keeps its form: a form it morphs into is missing or has fewer than its 152 "
+              "vertices\n"
               "kit3d: refused \"absent.bmp\": named by facet6.rwx: missing, or not a regular file\n"
               "kit2d: refused \"pln_flr.pcx\": shorter than a PCX header\n"
               "kit2d: refused \"dl_back.pcx\": missing, or not a regular file\n");
+}
+
+// Morph forms of more vertices than a morph can move (here 160: the generated ones with eight
+// more, unused) do not morph; the show plays on, and the kit's debug area says why.
+TEST(FailurePaths, MorphFormsTooLargeToMorphKeepTheirFormAndSaySo) {
+    if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
+    const std::vector<std::string> forms = {"s8b.rwx", "s8c.rwx", "s8.rwx"};
+    std::filesystem::path folder = linked_run_folder("large-morph-forms", forms);
+    for (const std::string& form : forms) {
+        std::ifstream in(run_dir() / form);
+        std::string text((std::istreambuf_iterator<char>(in)), {}), extra;
+        for (int i = 0; i < 8; ++i) extra += "    Vertex 0 0 0\n";
+        size_t first_polygon = text.find("    Triangle");
+        ASSERT_NE(first_polygon, std::string::npos) << form;
+        text.insert(first_polygon, extra);
+        std::ofstream(folder / form) << text;
+    }
+    std::filesystem::path scratch = fresh_scratch_folder("large-morph-forms-disc");
+    ProgramResult result = run_program(
+        folder, {{"MODE13_DISC", disc_for_run(scratch)}, {"MODE13_FRAME_STEP", "8"}, {"MODE13_DEBUG", "kit3d"}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kit3d: \"s8b.rwx\": keeps its form: 160 vertices, more than the 159 a morph can move\n");
 }
 
 // With a frame step the show passes through every phase in far fewer frames: the same

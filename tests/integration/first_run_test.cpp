@@ -89,7 +89,8 @@ TEST(FirstRun, SettingsTheMachineCannotKeepEndTheRunBeforeTheShowStarts) {
 TEST(FirstRun, TheContentGeneratorWithoutAFolderPrintsItsUsage) {
     std::filesystem::path scratch = fresh_scratch_folder("first-run-content");
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--contact-sheet"}, {"--no-such-option", "folder"}}) {
+         {std::vector<std::string>{}, {"--contact-sheet"}, {"--no-such-option", "folder"}, {"--ogg-disc"},
+          {"--ogg-disc", "folder", "--contact-sheet", "sheet.png"}, {"--ogg-disc", "--ogg-disc", "folder"}}) {
         ProgramResult result = run_binary(MODE13_CONTENT_BINARY, arguments, scratch, {});
         EXPECT_EQ(result.exit_code, 64) << arguments.size();
         EXPECT_TRUE(result.err.starts_with("usage: mode13-content FOLDER [--contact-sheet SHEET.png]\n")) << result.err;

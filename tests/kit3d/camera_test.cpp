@@ -11,15 +11,6 @@ using machine::kit3d::kit;
 
 namespace {
 
-Camera show_like_camera() {
-    Camera camera = create_camera(320, 200);
-    set_camera_near_clip(camera, fx(0.1));
-    set_camera_viewport(camera, 0, 0, 320, 200);
-    set_camera_view_window(camera, fx(0.2), fx(0.15));
-    set_camera_background_colour(camera, 0, 0, 0);
-    return camera;
-}
-
 bool marked(Camera camera, int row, int column) { return kit().cameras.get(int32_t(camera))->marked[row][column]; }
 
 int marked_count(Camera camera) {
@@ -61,11 +52,7 @@ TEST_F(CameraTest, VertexProjectsToThePixelTheViewWindowGives) {
         Shape shape = shape_from_script(script);
         Scene scene = create_scene();
         add_shape_to_scene(scene, shape);
-        uint8_t* picture = get_camera_picture(camera);
-        std::memset(picture, 0, 200 * camera_picture_pitch);
-        begin_camera_update(camera);
-        render_scene(scene);
-        end_camera_update(camera);
+        const uint8_t* picture = render_over_black(camera, scene);
         int want_x = int(160 + c.x / d / 0.2 * 160), want_y = int(100 - c.y / d / 0.15 * 100);
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
         int found = 0;

@@ -66,3 +66,24 @@ struct RasterBuffers {
         return t;
     }
 };
+
+// A camera as the show sets one up: a 320 x 200 picture, near clip 0.1, view window 0.2 x 0.15,
+// the viewport the whole picture, a black background; at the origin looking along -z.
+inline Camera show_like_camera() {
+    Camera camera = create_camera(320, 200);
+    set_camera_near_clip(camera, fx(0.1));
+    set_camera_viewport(camera, 0, 0, 320, 200);
+    set_camera_view_window(camera, fx(0.2), fx(0.15));
+    set_camera_background_colour(camera, 0, 0, 0);
+    return camera;
+}
+
+// The camera's picture after one frame of the scene drawn over colour 0.
+inline const uint8_t* render_over_black(Camera camera, Scene scene) {
+    uint8_t* picture = get_camera_picture(camera);
+    std::fill(picture, picture + 200 * camera_picture_pitch, uint8_t(0));
+    begin_camera_update(camera);
+    render_scene(scene);
+    end_camera_update(camera);
+    return picture;
+}

@@ -187,6 +187,37 @@ TEST_F(TableIndices, DiscsAtThePointersExtremesReachStep360AtMost) {
     EXPECT_LE(largest, 360);
 }
 
+// A turn or angle far outside its table, which a single add or subtract of a whole turn
+// would leave outside (as a pointer reading far off the screen once made it), comes back
+// into the table in one frame.
+TEST_F(TableIndices, ATurnFarOutsideItsTableComesBackIntoItInOneFrame) {
+    struct Case {
+        const char* name;
+        int32_t* turn;
+        int32_t value;
+        void (*frame)();
+        int32_t most;  // the largest the turn may be
+    };
+    approach_active = 1;
+    const Case cases[] = {
+        {"stars -1358", &star_turn, -1358, rotating_stars_frame, 71},
+        {"stars 5000", &star_turn, 5000, rotating_stars_frame, 71},
+        {"waves -4075", &wave_phase, -4075, wave_lines_frame, 360},
+        {"waves 40000", &wave_phase, 40000, wave_lines_frame, 360},
+        {"discs -2037", &disc_angle, -2037, orbiting_discs_frame, 360},
+        {"discs 100000", &disc_angle, 100000, orbiting_discs_frame, 360},
+    };
+    for (int x : {0, 319}) {
+        place_pointer(x);
+        for (const Case& c : cases) {
+            *c.turn = c.value;
+            c.frame();
+            EXPECT_GE(*c.turn, 0) << c.name << ", pointer x " << x;
+            EXPECT_LE(*c.turn, c.most) << c.name << ", pointer x " << x;
+        }
+    }
+}
+
 TEST_F(TableIndices, PanTurningEitherWayStaysWithin1To360) {
     for (int backward : {0, 1}) {
         pan_backward = backward;

@@ -266,8 +266,9 @@ FixedReal coordinate(Shape shape, int vertex, int axis) {
 }  // namespace
 
 // As start-up reads the three forms and builds the deltas, then the scene steps the morph
-// once a frame while deform_active is set.
-TEST_P(SceneMorph, FirstHundredAndFiftyNineVerticesMorphWhenEveryTargetIsComplete) {
+// once a frame while deform_active is set. Shape 1 morphs whole, or, when a target is
+// missing or short or when it has more vertices than the tables hold, keeps its form.
+TEST_P(SceneMorph, TheShapeMorphsWholeOnlyWhenEveryTargetIsCompleteAndTheTablesHoldIt) {
     const MorphCase& c = GetParam();
     shape_table[1] = shape_from_script(line_of_vertices_script(c.vertices, 0.25f, 0.0f));
     shape_table[2] = c.target_vertices < 0 ? Shape::none
@@ -281,7 +282,7 @@ TEST_P(SceneMorph, FirstHundredAndFiftyNineVerticesMorphWhenEveryTargetIsComplet
     Shape forms[4] = {shape_table[1], shape_table[2], shape_table[3], shape_table[1]};
     for (int k = 0; k < 3; ++k) {
         delta[k].resize(c.vertices + 1);
-        for (int v = 1; v <= std::min(c.vertices, 159); ++v)
+        for (int v = 1; v <= c.vertices; ++v)
             for (int a = 0; a < 3; ++a) {
                 long long p = coordinate(forms[k], v, a), q = coordinate(forms[k + 1], v, a);
                 delta[k][v][a] = c.morphs ? (q - p) / 10 : 0;
@@ -303,7 +304,7 @@ TEST_P(SceneMorph, FirstHundredAndFiftyNineVerticesMorphWhenEveryTargetIsComplet
             step = 0;
             leg = (leg + 1) % 3;
         }
-        for (int v = 1; v <= std::min(c.vertices, 159); ++v)
+        for (int v = 1; v <= c.vertices; ++v)
             for (int a = 0; a < 3; ++a) want[v][a] += delta[leg][v][a];
         for (int v = 1; v <= c.vertices; ++v)
             for (int a = 0; a < 3; ++a)
@@ -315,8 +316,8 @@ TEST_P(SceneMorph, FirstHundredAndFiftyNineVerticesMorphWhenEveryTargetIsComplet
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SceneMorph,
-                         ::testing::Values(MorphCase{"complete", 6, 6, true},
-                                           MorphCase{"more_than_159_vertices", 170, 170, true},
+                         ::testing::Values(MorphCase{"complete", 6, 6, true}, MorphCase{"complete_159", 159, 159, true},
+                                           MorphCase{"more_than_159_vertices", 160, 160, false},
                                            MorphCase{"target_missing", 6, -1, false},
                                            MorphCase{"target_short", 6, 4, false}),
                          [](const auto& info) { return std::string(info.param.what); });

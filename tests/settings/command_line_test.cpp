@@ -89,7 +89,7 @@ TEST(CommandLine, WhatCannotBeTakenIsNamedInOneLine) {
         {{"--no-scale"}, "unknown option --no-scale"},
         {{"--no-sound=off"}, "unknown option --no-sound"},
         {{"--MODE13_SCALE=2"}, "unknown option --MODE13_SCALE"},
-        {{"--scale\n2"}, "unknown option --scale\\x0a2"},
+        {{"--scale\n2"}, "unknown option --scale\\n2"},
         {{std::string("--") + std::string(200, 'a')}, nullptr},
     };
     for (const BadCase& c : cases) {

@@ -1,6 +1,9 @@
 // Texture projection by style_shape and the morph of shape 1 through its three forms.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "assets/assets.h"
 #include "kit_shapes.h"
 #include "scenes/shape_motion.h"
@@ -100,17 +103,28 @@ TEST_F(ShapeMotion, TheFirstLegTakesNineStepsAndEveryLaterLegTen) {
     }
 }
 
-TEST_F(ShapeMotion, VerticesPastTheMorphTablesStayPut) {
-    std::vector<Vec3> a(170, Vec3{0, 0, 0}), b(170, Vec3{1.0f, 0, 0});
-    shape_table[1] = make_shape(a);
-    shape_table[2] = make_shape(b);
-    shape_table[3] = make_shape(b);
-    morph_vertex_count = 170;
-    build_morph_deltas();
-    for (int i = 0; i < 5; ++i) morph_step_shape();
-    EXPECT_GT(position_of(shape_table[1], 159, 0), 0);
-    EXPECT_EQ(position_of(shape_table[1], 160, 0), 0);
-    EXPECT_EQ(position_of(shape_table[1], 170, 0), 0);
+// The tables hold 159 vertices: a form of that many morphs every one of them; a form of more
+// does not morph at all (moving only some of its vertices would tear its mesh), and keeps
+// its form to the bit.
+TEST_F(ShapeMotion, OnlyAFormTheTablesHoldWholeMorphs) {
+    for (int vertices : {159, 160, 170}) {
+        SCOPED_TRACE(std::to_string(vertices) + " vertices");
+        machine::kit3d::reset_kit();
+        morph_step = morph_leg = 0;
+        const std::vector<Vec3> own(size_t(vertices), Vec3{0.25f, -0.5f, 0.125f});
+        shape_table[1] = make_shape(own);
+        shape_table[2] = make_shape(std::vector<Vec3>(size_t(vertices), Vec3{1.0f, 0, 0}));
+        shape_table[3] = make_shape(std::vector<Vec3>(size_t(vertices), Vec3{0, 1.0f, 0}));
+        morph_vertex_count = vertices;
+        build_morph_deltas();
+        for (int call = 0; call < 35; ++call) morph_step_shape();
+        const std::vector<Vec3>& now = data_of(shape_table[1]).positions;
+        int moved = 0;
+        for (int v = 0; v < vertices; ++v)
+            moved += now[size_t(v)].x != own[size_t(v)].x || now[size_t(v)].y != own[size_t(v)].y ||
+                     now[size_t(v)].z != own[size_t(v)].z;
+        EXPECT_EQ(moved, vertices <= 159 ? vertices : 0);
+    }
 }
 
 struct IncompleteTarget {

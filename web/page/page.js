@@ -169,7 +169,7 @@ async function startSound() {
   }
   try {
     const context = new AudioContext({sampleRate: 44100});
-    await context.audioWorklet.addModule('worklet.js');
+    await context.audioWorklet.addModule(located('worklet.js'));
     const node = new AudioWorkletNode(context, 'mode13-cd', {outputChannelCount: [2]});
     node.connect(context.destination);
     await context.resume();
@@ -185,6 +185,7 @@ async function start() {
   await startSound();
   element('cover').hidden = true;
   element('fullscreen').hidden = false;
+  element('record').hidden = false;
   page.running = true;
   page.stats.startedAt = performance.now();
   Module.callMain([]);
@@ -199,6 +200,7 @@ function ended(code) {
   element('cover').hidden = false;
   element('bar').hidden = true;
   element('fullscreen').hidden = true;
+  element('record').hidden = true;
   say('The show has ended (exit code ' + code + '). Reload the page to watch it again.');
 }
 
@@ -213,9 +215,15 @@ function readAddress() {
   page.settings.DISPLAY = 'page';
 }
 
+// The build names the program's files by their content (web/make_site.py) and lists them in
+// the page; a page opened from its sources uses the plain names.
+const builtFiles = JSON.parse((document.getElementById('mode13-files') || {}).textContent || '{}');
+const located = (name) => builtFiles[name] || name;
+
 const loadStart = performance.now();
 var Module = {
   noInitialRun: true,
+  locateFile: (name) => located(name),
   preRun: [() => Object.assign(ENV, page.settings)],
   print: (text) => console.log(text),
   printErr: (text) => { console.warn(text); showError(text); },

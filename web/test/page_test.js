@@ -1,13 +1,18 @@
 // Loads the browser build's page in headless Chromium from a server on the loopback address,
 // clicks to start, watches the show for about ten seconds, steers the pointer, ends it with
 // Escape, and checks what a viewer would see. Prints a line per check, the figures measured,
-// and last "N passed, N failed". Usage: node page_test.js SITE_FOLDER SCREENSHOT.png
+// and last "N passed, N failed". Before, it checks what a first visit downloads and how the
+// server answers (site_checks.js); after, it records in the page (recording_checks.js) and,
+// given the run folder that the site packs, adds a disc of its own there and plays it.
+// Usage: node page_test.js SITE_FOLDER SCREENSHOT.png [RUN_FOLDER]
 'use strict';
 const {spawn} = require('child_process');
 const net = require('net');
 const puppeteer = require('puppeteer-core');
+const siteChecks = require('./site_checks');
+const recordingChecks = require('./recording_checks');
 
-const [site, screenshotPath] = process.argv.slice(2);
+const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
 let passed = 0, failed = 0;
 
@@ -110,7 +115,7 @@ async function litScreenshot(page, path) {
 }
 
 async function watchTheShow(browser, base) {
-  const {page, readyMs, said} = await open(browser, base, '');
+  const {page, readyMs} = await open(browser, base, '');
   const loaded = await stats(page);
   console.log(`figure: page ready ${readyMs} ms after navigation (program loaded ${loaded.loadMs.toFixed(0)} ms after the page script)`);
   await page.click('#start');
@@ -141,21 +146,6 @@ async function watchTheShow(browser, base) {
   const on = await altEnter();
   const off = await altEnter();
   check('Alt+Enter turns full screen on and off', on && !off, `full screen ${on}, then ${off}`);
-
-  // The capture keys say that they cannot capture here, and the page is not reloaded.
-  const beforeCapture = await stats(page);
-  for (const key of ['F5', 'F7']) {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
-  }
-  await sleep(300);
-  const afterCapture = await stats(page);
-  const refused = ['Ctrl+F5 stills', 'Ctrl+F7 videos'].filter((what) =>
-    said.some((line) => line.includes(`${what} are not available in the web build`)));
-  check('Ctrl+F5 and Ctrl+F7 say they are not available, and the show goes on', refused.length === 2 &&
-        afterCapture.presented > beforeCapture.presented && afterCapture.startedAt === beforeCapture.startedAt,
-        `${refused.length} of 2 refused, presented ${beforeCapture.presented} -> ${afterCapture.presented}`);
 
   await sleep(Math.max(0, watchMs - (Date.now() - clicked)));
   const shown = await litScreenshot(page, screenshotPath);
@@ -238,7 +228,7 @@ async function missingFeatures(browser, base) {
 
 async function main() {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+  const server = spawn('python3', [require('path').join(__dirname, '..', 'serve.py'), '--port', String(port), site],
                        {stdio: 'ignore'});
   let browser = null;
   try {
@@ -249,10 +239,14 @@ async function main() {
       args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
     });
     const base = `http://127.0.0.1:${port}/`;
+    await siteChecks.firstVisit(check, browser, base);
+    await siteChecks.cachingHeaders(check, base, site);
     await watchTheShow(browser, base);
     await addressSettings(browser, base);
     await startPhase(browser, base);
     await missingFeatures(browser, base);
+    await recordingChecks.recordInThePage(check, browser, base);
+    if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
   } finally {

@@ -11,7 +11,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 async function main() {
   const port = 20000 + (process.pid % 20000);
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+  const server = spawn('python3', [require('path').join(__dirname, '..', 'serve.py'), '--port', String(port), site],
                        {stdio: 'ignore'});
   let browser = null;
   try {

@@ -2,12 +2,14 @@
 // show starts (record it with the native build) and no encoder is ever started.
 #include "host/ffmpeg_process.h"
 
+#include "settings/outside_text.h"
+
 namespace machine::host {
 
 std::string find_ffmpeg() { return ""; }
 
 bool can_record_video(const std::string& record, std::string* error) {
-    *error = "mode13: MODE13_RECORD=" + record + " is not available in the web build";
+    *error = "mode13: MODE13_RECORD=" + shown_path(record) + " is not available in the web build";
     return false;
 }
 

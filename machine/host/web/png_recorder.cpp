@@ -2,10 +2,12 @@
 // to that a user would see, so recording is refused with a message (record with the native build).
 #include "host/png_recorder.h"
 
+#include "settings/outside_text.h"
+
 namespace machine::host {
 
 bool start_png_recorder(const std::string& folder, std::string* error) {
-    *error = "mode13: MODE13_RECORD=" + folder + " is not available in the web build";
+    *error = "mode13: MODE13_RECORD=" + shown_path(folder) + " is not available in the web build";
     return false;
 }
 
