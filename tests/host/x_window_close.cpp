@@ -11,6 +11,16 @@ namespace host_test {
 
 namespace {
 
+// A window may go while it is looked at (a program that ends, or opens a window for a moment):
+// the X server's error then means "no such window", not the end of the test program, which is
+// what Xlib's own handler makes of it.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+Display* open_display(const std::string& name) {
+    XSetErrorHandler(ignore_error);
+    return XOpenDisplay(name.c_str());
+}
+
 // The top-level window whose title starts so, or 0; its whole title in *whole.
 Window window_named(Display* x, const char* title, std::string* whole = nullptr) {
     Window found = 0;
@@ -47,7 +57,7 @@ void send_key(Display* x, Window w, KeySym keysym, unsigned state, bool press) {
 
 bool send_key_to_window_named(const std::string& display_name, const char* title, unsigned long keysym,
                               bool with_ctrl) {
-    Display* x = XOpenDisplay(display_name.c_str());
+    Display* x = open_display(display_name);
     if (!x) return false;
     Window w = window_named(x, title);
     if (w) {
@@ -63,7 +73,7 @@ bool send_key_to_window_named(const std::string& display_name, const char* title
 }
 
 bool close_window_named(const std::string& display_name, const char* title) {
-    Display* x = XOpenDisplay(display_name.c_str());
+    Display* x = open_display(display_name);
     if (!x) return false;
     bool sent = false;
     if (Window w = window_named(x, title)) {
@@ -81,7 +91,7 @@ bool close_window_named(const std::string& display_name, const char* title) {
 }
 
 std::string window_title_starting(const std::string& display_name, const char* title) {
-    Display* x = XOpenDisplay(display_name.c_str());
+    Display* x = open_display(display_name);
     if (!x) return "";
     std::string whole;
     window_named(x, title, &whole);
@@ -91,7 +101,7 @@ std::string window_title_starting(const std::string& display_name, const char* t
 
 std::vector<NamedWindow> windows_starting(const std::string& display_name, const char* title) {
     std::vector<NamedWindow> found;
-    Display* x = XOpenDisplay(display_name.c_str());
+    Display* x = open_display(display_name);
     if (!x) return found;
     Window root = DefaultRootWindow(x), parent, *children = nullptr;
     unsigned count = 0;
@@ -110,7 +120,7 @@ std::vector<NamedWindow> windows_starting(const std::string& display_name, const
 
 bool window_geometry_named(const std::string& display_name, const char* title, int* x_at, int* y_at, int* width,
                            int* height) {
-    Display* x = XOpenDisplay(display_name.c_str());
+    Display* x = open_display(display_name);
     if (!x) return false;
     Window w = window_named(x, title);
     XWindowAttributes a{};
