@@ -109,9 +109,17 @@ async function recordInThePage(check, browser, base) {
       const a = info.streams.find((s) => s.codec_type === 'audio') || {};
       const duration = Number(info.format.duration);
       const rate = Number(v.nb_read_frames) / duration;
+      // One video frame for each frame the show presented while it recorded, however fast the
+      // machine running the browser is (the page says how many it handed over); the encoder
+      // may drop a few under load.
+      const told = said.map((l) => /video downloaded as mode13-video-0001\.webm \([0-9.]+ s, ([0-9]+) frames\)/.exec(l))
+                       .find((m) => m);
+      const handed = told ? Number(told[1]) : 0;
       ok = v.width === 960 && v.height === 720 && a.codec_name === 'opus' && Math.abs(duration - seconds) < 0.5 &&
-           rate > 65 && rate < 72 && label === 'Stop recording';
-      detail = `${v.codec_name} ${v.width}x${v.height}, ${v.nb_read_frames} frames, ${rate.toFixed(1)} a second; ` +
+           handed > 0 && Number(v.nb_read_frames) >= 0.9 * handed && Number(v.nb_read_frames) <= handed + 1 &&
+           label === 'Stop recording';
+      detail = `${v.codec_name} ${v.width}x${v.height}, ${v.nb_read_frames} frames of ${handed} presented, ` +
+               `${rate.toFixed(1)} a second; ` +
                `${a.codec_name || 'no'} sound; ${duration.toFixed(2)} s long for ${seconds.toFixed(2)} s recorded; ` +
                `button "${label}" while recording`;
       console.log(`figure: a ${seconds.toFixed(1)} s recording in the page is ${fs.statSync(videoFile).size} bytes`);
