@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ constexpr const char* handover_variable = "MODE13_HANDOVER";
 constexpr int holder_deadline_ms = 30000;
 
 std::vector<std::string> program_arguments;
+// The folder the program was started in: the fresh start is made there, so that the names its
+// arguments and settings give are taken from where they were meant.
+std::string started_in;
 Handover given_handover;
 
 std::string time_text(int seconds) {
@@ -97,15 +101,22 @@ void restart_at(int phase) {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-    int failed = errno;
+    int failed = ::chdir(started_in.c_str()) == 0 ? 0 : errno;
+    if (failed == 0) {
+        ::execv("/proc/self/exe", argv.data());
+        failed = errno;
+    }
     ::unsetenv(handover_variable);
     end_run(71, std::string("mode13: cannot go to another phase: ") + std::strerror(failed));
 }
 
 }  // namespace
 
-void keep_program_arguments(int argc, char** argv) { program_arguments.assign(argv, argv + argc); }
+void keep_program_arguments(int argc, char** argv) {
+    std::error_code error;
+    started_in = std::filesystem::current_path(error).string();
+    if (!error) program_arguments.assign(argv, argv + argc);
+}
 
 std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase) {
     std::vector<std::string> out = arguments;
@@ -131,9 +142,13 @@ void take_handover() {
     if (!value) return;
     Handover h;
     int fullscreen = 0;
+    // Only the write end of a pipe is taken for the release: a stray value in the environment
+    // must not have the program close a descriptor of its own.
+    struct stat kind {};
     if (std::sscanf(value, "%d,%d,%d,%d,%d,%d,%d", &h.release_fd, &h.holder, &h.x, &h.y, &h.width, &h.height,
                     &fullscreen) == 7 &&
-        h.release_fd > 2 && ::fcntl(h.release_fd, F_SETFD, FD_CLOEXEC) == 0) {
+        h.release_fd > 2 && ::fstat(h.release_fd, &kind) == 0 && S_ISFIFO(kind.st_mode) &&
+        (::fcntl(h.release_fd, F_GETFL) & O_ACCMODE) == O_WRONLY && ::fcntl(h.release_fd, F_SETFD, FD_CLOEXEC) == 0) {
         h.given = true;
         h.fullscreen = fullscreen != 0;
         given_handover = h;

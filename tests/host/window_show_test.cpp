@@ -73,17 +73,18 @@ protected:
         }
     }
 
-    // Starts the show in a window on the virtual clock, steered by the script, logging frames.
-    void start_show(const std::string& script, const std::string& log) {
+    // Starts the show in a window on the virtual clock, steered by the script, logging frames
+    // into the scratch folder, where it is started (it finds the show's files by itself), the
+    // names given relatively as a user would.
+    void start_show(const std::string& script, const std::string& log_name) {
         host_test::write_text_file(folder + "keys.txt", script);
         show = ::fork();
         if (show == 0) {
-            if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
             std::freopen("/dev/null", "w", stdout);
             ::setenv("DISPLAY", screen.name.c_str(), 1);
             ::execl(MODE13_PROGRAM, "mode13", "--video=window", "--clock=virtual", "--scale=2", "--sound=off",
-                    ("--input=" + folder + "keys.txt").c_str(), ("--frame-log=" + log).c_str(),
-                    static_cast<char*>(nullptr));
+                    "--input=keys.txt", ("--frame-log=" + log_name).c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ASSERT_GT(show, 0);
@@ -133,7 +134,7 @@ TEST_F(ShowWindow, ThePausedTitleNamesThePhaseAndTheShowTime) {
     };
     for (const Moment& m : moments) {
         std::string log = folder + "paused.txt";
-        start_show(m.script, log);
+        start_show(m.script, "paused.txt");
         std::string first = wait_for_title(ends_paused);
         EXPECT_EQ(first, m.title);
         if (first == moments[0].title) {
@@ -160,7 +161,7 @@ TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
     // The second pause holds the new run in phase 17, where the test looks at its window.
     const std::string script = "8850 pause\n11500 pause\n";
     std::string log = folder + "jumped.txt";
-    start_show(script, log);
+    start_show(script, "jumped.txt");
     ASSERT_EQ(wait_for_title(ends_paused), "mode13 - phase 13 of 34 - 1:28 - paused");
     int x0, y0, width0, height0;
     ASSERT_TRUE(host_test::window_geometry_named(screen.name, "mode13", &x0, &y0, &width0, &height0));
