@@ -6,7 +6,8 @@
 //   open_source          a track's file opened by its kind, with the reason when it is not
 //   build                the table of contents from the sheet: tracks, their files and places
 //   parse_quietly        the CUE library's pass over the sheet, its own messages kept quiet
-//   cue_library_accepts  the same pass first in a child process, so that a refusal leaks nothing
+//   cue_library_trial    the same pass first in a child process with a deadline, so that a
+//                        refusal leaks nothing and a child that never ends holds nothing up
 //   Disc::track_at       which track holds a sector
 //   Disc::read_frames    audio frames from wherever the position falls
 //   load_disc            the sheet read, checked and turned into a disc
@@ -14,11 +15,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+#if !defined(__EMSCRIPTEN__)
+#include <sys/prctl.h>
+#endif
 
 extern "C" {
 #include <libcue.h>
@@ -28,6 +36,7 @@ extern "C" {
 #include "dos/cue_scan.h"
 #include "dos/regular_file.h"
 #include "settings/outside_text.h"
+#include "settings/settings.h"
 
 namespace machine::disc {
 
@@ -260,22 +269,45 @@ Cd* parse_quietly(const std::string& text) {
 // The CUE library keeps what it has built when it refuses a sheet, and there is no way to
 // free it. So the sheet is first parsed in a child process that ends at once; the machine
 // parses it itself only when the library accepts it (or when no child could be started:
-// then a refused sheet costs a few kilobytes once, rather than a good disc refused).
-bool cue_library_accepts(const std::string& text) {
+// then a refused sheet costs a few kilobytes once, rather than a good disc refused). A sheet
+// takes the library a millisecond or so: a child that has not ended by the deadline (stopped,
+// or stuck in the library) is killed and the sheet refused. It dies with the program, too.
+constexpr auto trial_deadline = std::chrono::seconds(2);
+
+enum class Trial { accepted, refused, too_long };
+
+Trial cue_library_trial(const std::string& text) {
     std::fflush(stdout);
     std::fflush(stderr);
+    pid_t parent = ::getpid();
     pid_t child = ::fork();
-    if (child < 0) return true;
+    if (child < 0) return Trial::accepted;
     if (child == 0) {
+#if !defined(__EMSCRIPTEN__)  // a page starts no child process (its fork fails) and has no prctl
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (::getppid() != parent) ::_exit(1);
         int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 2);
+        if (fault_active("cue-child-stall")) ::raise(SIGSTOP);
         Cd* cd = cue_parse_string(text.c_str());
         ::_exit(cd ? 0 : 1);
     }
+    auto deadline = std::chrono::steady_clock::now() + trial_deadline;
+    auto pause = std::chrono::microseconds(50);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return true;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (;;) {
+        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Trial::accepted : Trial::refused;
+        if (ended < 0 && errno != EINTR) return Trial::accepted;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return Trial::too_long;
 }
 
 std::unique_ptr<Disc> load_sheet(std::string text, const std::string& folder, const std::string& sheet_name,
@@ -288,7 +320,12 @@ std::unique_ptr<Disc> load_sheet(std::string text, const std::string& folder, co
     // The library wants every line ended, the last one too; a sheet is text, and a missing
     // final line end is common.
     if (text.back() != '\n') text += '\n';
-    Cd* cd = cue_library_accepts(text) ? parse_quietly(text) : nullptr;
+    Trial trial = cue_library_trial(text);
+    if (trial == Trial::too_long) {
+        *reason = sheet_name + ": the CUE library did not finish reading it within 2 seconds";
+        return nullptr;
+    }
+    Cd* cd = trial == Trial::accepted ? parse_quietly(text) : nullptr;
     if (!cd) {
         *reason = sheet_name + ": refused by the CUE library";
         return nullptr;

@@ -1,12 +1,14 @@
 // The journal's file: a text header (format, program version, the settings that shape what
-// the show sees), then each stream of readings as runs of values that step evenly (a run of
-// equal readings steps by 0), each run a step and a count in variable-length numbers, and
-// last a checksum of everything before it, so that a damaged file is refused.
+// the show sees, how the run ended: by the show, or cut short by the machine), then each
+// stream of readings as runs of values that step evenly (a run of equal readings steps by 0),
+// each run a step and a count in variable-length numbers, and last a checksum of everything
+// before it, so that a damaged file is refused.
 #include "dos/journal.h"
 
 #include <xxhash.h>
 
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,11 @@
 #include "dos/build_id.h"
 #include "dos/cdrom_drive.h"
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
 #include "dos/regular_file.h"
+#include "dos/run_signals.h"
 #include "machine.h"
+#include "platform/rtl.h"
 #include "settings/outside_text.h"
 #include "settings/settings.h"
 
@@ -26,7 +31,11 @@ namespace machine {
 
 namespace {
 
-constexpr const char* format_line = "mode13 journal 1";
+constexpr const char* format_line = "mode13 journal 2";
+// How the run ended: the show ended it (its end, or Escape), or the machine cut it short (a
+// signal, lost output); a replay of a run cut short ends where its readings do.
+constexpr const char* ended_by_show = "ended by the show";
+constexpr const char* cut_short_line = "cut short by the machine";
 constexpr size_t stream_count = static_cast<size_t>(JournalStream::count);
 
 // What a live run can hand the show, by which a replayed journal is checked.
@@ -86,6 +95,7 @@ std::string journal_path;
 std::FILE* journal_file = nullptr;  // open while writing
 std::array<Stream, stream_count> streams;
 std::thread::id machine_thread;
+bool replay_cut_short = false;  // the journal replayed is of a run cut short
 
 // A number as its shortest text that reads back as the same double, so that two rates
 // never share one text.
@@ -105,7 +115,10 @@ std::string settings_line() {
            " cd-version=" + std::to_string(s.cd_version) + " cd-drives=" + s.cd_drives + " faults=" + s.faults;
 }
 
-std::string header() { return std::string(format_line) + "\nprogram " + build_id + "\n" + settings_line() + "\n"; }
+std::string header() {
+    return std::string(format_line) + "\nprogram " + build_id + "\n" + settings_line() + "\n" +
+           (run_ends_early() ? cut_short_line : ended_by_show) + "\n";
+}
 
 void put_number(std::string* out, uint64_t v) {
     while (v >= 0x80) {
@@ -239,10 +252,11 @@ bool decode(const std::string& text, std::string* reason) {
     }
     std::string body = text.substr(0, text.size() - checksum_size);
     std::istringstream lines(body);
-    std::string format, program, settings_text;
+    std::string format, program, settings_text, ending;
     std::getline(lines, format);
     std::getline(lines, program);
     std::getline(lines, settings_text);
+    std::getline(lines, ending);
     if (program != std::string("program ") + build_id) {
         *reason = "was written by another version of mode13 (" + shown_text(program) + ", this is " + build_id + ")";
         return false;
@@ -252,6 +266,11 @@ bool decode(const std::string& text, std::string* reason) {
                   settings_line() + ")";
         return false;
     }
+    if (ending != ended_by_show && ending != cut_short_line) {
+        *reason = "is damaged (no ending of its run)";
+        return false;
+    }
+    replay_cut_short = ending == cut_short_line;
     size_t at = static_cast<size_t>(lines.tellg());
     for (Stream& s : streams) {
         uint64_t run_count = 0;
@@ -310,9 +329,10 @@ void pointer_from_reading(uint64_t reading, int* x, int* y, int* buttons) {
 
 bool start_journal(const std::string& path, std::string* error) {
     stop_journal();
-    journal_file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    journal_file = open_output_stream(path, OutputCreation::replace, &why);
     if (!journal_file) {
-        *error = "mode13: MODE13_JOURNAL=" + shown_path(path) + " cannot be written";
+        *error = "mode13: MODE13_JOURNAL=" + shown_path(path) + " cannot be written (" + why + ")";
         return false;
     }
     streams = {};
@@ -359,13 +379,16 @@ bool stop_journal() {
     if (text.size() > journal_size_limit)
         refused = "larger than a replay reads, " + std::to_string(journal_size_limit) + " bytes";
     else readings_possible(&refused);
+    errno = 0;
     bool written = refused.empty() && std::fwrite(text.data(), 1, text.size(), journal_file) == text.size();
     if (std::fclose(journal_file) != 0) written = false;
     journal_file = nullptr;
     streams = {};
     if (!refused.empty())
         report_lost_output("mode13: cannot write the journal " + shown_path(journal_path) + ": it " + refused);
-    else if (!written) report_lost_output("mode13: cannot write the journal " + shown_path(journal_path));
+    else if (!written)
+        report_lost_output("mode13: cannot write the journal " + shown_path(journal_path) + " (" +
+                           write_failure(errno) + ")");
     return written;
 }
 
@@ -375,6 +398,7 @@ bool journaling() { return mode == Mode::writing; }
 bool replaying() { return mode == Mode::replaying; }
 
 uint64_t journal_value(JournalStream stream, uint64_t live_value) {
+    run_signals::act_on_caught_signal();
     if (mode == Mode::off || std::this_thread::get_id() != machine_thread) return live_value;
     Stream& s = streams[static_cast<size_t>(stream)];
     if (mode == Mode::writing) {
@@ -382,7 +406,14 @@ uint64_t journal_value(JournalStream stream, uint64_t live_value) {
         return live_value;
     }
     uint64_t value;
-    if (!s.take(&value)) {
+    bool taken = s.take(&value);
+    if (!taken && replay_cut_short) {
+        mode = Mode::off;
+        std::fprintf(stderr, "mode13: MODE13_REPLAY=%s ends here, where its run was cut short\n",
+                     shown_path(journal_path).c_str());
+        exit_program(0);
+    }
+    if (!taken) {
         mode = Mode::off;
         end_run(exit_usage, "mode13: MODE13_REPLAY=" + shown_path(journal_path) +
                                 " ends before the run does (it is not a journal of this show with these settings)");

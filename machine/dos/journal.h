@@ -48,7 +48,8 @@ bool journaling();
 bool replaying();
 
 // A reading handed to the show: written down while journaling, replaced by the journal's
-// next one while replaying, passed through otherwise. Only readings on the machine's own
+// next one while replaying, passed through otherwise. A run that SIGINT or SIGTERM stops
+// ends here, before the reading (run_signals.h). Only readings on the machine's own
 // thread count; the sound device's thread reads the clock for itself.
 uint64_t journal_value(JournalStream stream, uint64_t live_value);
 

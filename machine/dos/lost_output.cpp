@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dos/host_hooks.h"
+#include "dos/run_signals.h"
 #include "machine.h"
 
 namespace machine {
@@ -37,6 +38,7 @@ void end_run(int code, const std::string& message) {
     ending_early = true;
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
+    run_signals::note_run_ending();
     // Closing the other outputs may find more lost output; the code stays the one given.
     host_hooks::shut_down();
     std::fflush(stdout);

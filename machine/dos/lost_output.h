@@ -22,7 +22,8 @@ void report_refused_input(const std::string& message);
 // refused input, else the show's own.
 int run_exit_code(int code);
 
-// Says the message, has the host close the machine's outputs and ends the process with the code.
+// Says the message, has the host close the machine's outputs and ends the process with the
+// code: the run ends before the show does (a journal being written says so).
 [[noreturn]] void end_run(int code, const std::string& message);
 // The run is ending before its show did (end_run): checks of a whole run are not made.
 bool run_ends_early();

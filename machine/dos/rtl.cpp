@@ -15,6 +15,7 @@
 #include "dos/regular_file.h"
 #include "dos/rtl_state.h"
 #include "dos/lost_output.h"
+#include "dos/run_signals.h"
 #include "settings/settings.h"
 
 struct RtlFile {
@@ -74,6 +75,7 @@ void print_error(const char* format, ...) {
 }
 
 void exit_program(int code) {
+    machine::run_signals::note_run_ending();
     std::fflush(stdout);
     std::fflush(stderr);
     machine::host_hooks::shut_down();

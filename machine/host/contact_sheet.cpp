@@ -1,6 +1,8 @@
 // Collects the middle frame of each phase while the show runs and lays them out at the end.
 // The middle of a phase is known only when it ends, so the frames from the middle so far to
-// the latest are kept: about half of the phase's frames at any time.
+// the latest are kept: about half of the phase's frames, but never more than `most_kept`. A
+// phase of more frames than that (a high refresh rate, or an unpaced display) keeps every
+// second, fourth, ... frame of its later half, so that the frame shown lies near its middle.
 #include "host/contact_sheet.h"
 
 #include <cstdio>
@@ -10,11 +12,13 @@
 #include "content/tiny_font.h"
 #include "devices/display.h"
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
 #include "dos/rtl_state.h"
 #include "host/picture_conversion.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "settings/outside_text.h"
+#include "settings/settings.h"
 
 namespace machine::host {
 
@@ -33,11 +37,21 @@ struct Frame {
     uint32_t ticks = 0;
 };
 
+// Exact for a phase of up to twice as many frames: at 70 Hz, 29 s, longer than any phase of
+// the show, so that the sheet of a run at the display's rate shows each phase's very middle;
+// at most 66 MB held, whatever the rate.
+constexpr size_t most_kept = 1024;
+
+struct KeptFrame {
+    uint64_t index;  // in the phase
+    Frame frame;
+};
+
 struct PhaseFrames {
     int phase = 0;
-    uint64_t count = 0;       // frames seen in the phase
-    uint64_t first_kept = 0;  // index of kept.front()
-    std::deque<Frame> kept;
+    uint64_t count = 0;   // frames seen in the phase
+    uint64_t stride = 1;  // the frames kept are those whose index is a multiple of this
+    std::deque<KeptFrame> kept;
 };
 
 std::string sheet_path;
@@ -49,7 +63,7 @@ std::vector<bool> has_middle(phases + 1);
 
 void close_phase() {
     if (current.phase >= 1 && current.phase <= phases && !current.kept.empty()) {
-        middle[current.phase] = std::move(current.kept.front());
+        middle[current.phase] = std::move(current.kept.front().frame);
         has_middle[current.phase] = true;
     }
     current = PhaseFrames{};
@@ -62,12 +76,16 @@ void take_frame(const PresentedFrame& frame) {
         current.phase = phase;
     }
     if (phase < 1 || phase > phases) return;
-    current.kept.push_back(Frame{std::vector<uint8_t>(frame.pixels, frame.pixels + display::width * display::height),
-                                 std::vector<uint8_t>(frame.dac, frame.dac + 768), frame.ticks});
-    ++current.count;
-    while (current.first_kept < current.count / 2) {
-        current.kept.pop_front();
-        ++current.first_kept;
+    uint64_t index = current.count++;
+    if (index % current.stride == 0)
+        current.kept.push_back(
+            {index, Frame{std::vector<uint8_t>(frame.pixels, frame.pixels + display::width * display::height),
+                          std::vector<uint8_t>(frame.dac, frame.dac + 768), frame.ticks}});
+    // Frames before the middle so far are never wanted again; the latest always stays.
+    while (current.kept.size() > 1 && current.kept.front().index < current.count / 2) current.kept.pop_front();
+    if (current.kept.size() > most_kept) {
+        current.stride *= 2;
+        std::erase_if(current.kept, [](const KeptFrame& k) { return k.index % current.stride != 0; });
     }
 }
 
@@ -122,25 +140,28 @@ Sheet lay_out() {
             label += "  " + show_time(middle[phase].ticks);
         } else {
             sheet.fill(x, y, cell_width, picture_height, 48);
-            sheet.text(x + 40, y + picture_height / 2 - 7, "runs no frame");
+            // A run from a start phase presents nothing before it.
+            bool skipped = phase < settings().start_phase;
+            sheet.text(x + 40, y + picture_height / 2 - 7, skipped ? "before the start phase" : "runs no frame");
         }
         sheet.text(x + 4, y + picture_height + 4, label);
     }
     return sheet;
 }
 
-bool write_sheet(const std::string& path) {
+bool write_sheet(const std::string& path, std::string* why) {
     Sheet sheet = lay_out();
-    return write_rgb_png(path, sheet_width, sheet_height, sheet.rgb.data());
+    return write_rgb_png(path, sheet_width, sheet_height, sheet.rgb.data(), why);
 }
 
 }  // namespace
 
 bool start_contact_sheet(const std::string& path, std::string* error) {
     stop_contact_sheet();
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    std::string why;
+    std::FILE* probe = open_output_stream(path, OutputCreation::replace, &why);
     if (!probe || std::fclose(probe) != 0) {
-        *error = "mode13: MODE13_CONTACT_SHEET=" + shown_path(path) + " cannot be written";
+        *error = "mode13: MODE13_CONTACT_SHEET=" + shown_path(path) + " cannot be written" + (probe ? "" : " (" + why + ")");
         return false;
     }
     sheet_path = path;
@@ -157,9 +178,9 @@ void stop_contact_sheet() {
     collecting = false;
     remove_frame_hook(hook_id);
     close_phase();
-    if (!write_sheet(sheet_path))
-        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) +
-                           " (the disk may be full)");
+    std::string why;
+    if (!write_sheet(sheet_path, &why))
+        report_lost_output("mode13: cannot write the contact sheet " + shown_path(sheet_path) + " (" + why + ")");
     middle.assign(phases + 1, Frame{});
 }
 

@@ -1,6 +1,6 @@
 // The contact sheet: one picture of the whole show, a frame from the middle of each of its
 // 34 phases in order, each shown at 4:3 and labelled with its phase and show time; a phase
-// that presents no frame gets an empty cell saying so.
+// that presents no frame gets an empty cell saying so (or that it lies before the start phase).
 #pragma once
 
 #include <string>

@@ -13,11 +13,14 @@
 #include "dos/console.h"
 #include "dos/journal.h"
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
+#include "dos/run_signals.h"
 #include "host/audio.h"
 #include "host/capture.h"
 #include "host/contact_sheet.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
+#include "host/output_names.h"
 #include "host/pause.h"
 #include "host/phase_jump.h"
 #include "host/png_recorder.h"
@@ -56,9 +59,15 @@ bool start_outputs(const Settings& s, std::string* error, int* code) {
         return false;
     if (!s.contact_sheet.empty() && !host::start_contact_sheet(s.contact_sheet, error)) return false;
     if (records_video(s)) {
+        std::string why;
+        int output = open_output_file(s.record, OutputCreation::replace, &why);
+        if (output < 0) {
+            *error = "mode13: cannot record " + shown_path(s.record) + ": " + why;
+            return false;
+        }
         video = std::make_unique<host::VideoRecorder>();
         host::VideoOptions options{s.record, s.record_exact, s.record_scale, true};
-        if (!video->start(options, 0, error)) return false;
+        if (!video->start(options, output, 0, error)) return false;
     }
     return true;
 }
@@ -83,9 +92,8 @@ bool open_window_and_sound(std::string* error, int* code) {
 
 void stop_outputs() {
     if (video) {
-        if (!video->finish(clock::host_now_us()))
-            report_lost_output("mode13: cannot record " + shown_path(video->path()) +
-                               ": ffmpeg failed or the disk is full");
+        std::string error;
+        if (!video->finish(clock::host_now_us(), &error)) report_lost_output(error);
         video.reset();
     }
     host::stop_capture_video();
@@ -117,6 +125,7 @@ bool start_machine(std::string* error) {
 bool start_machine(std::string* error, int* exit_code) {
     stop_machine();
     host::plug_in();
+    run_signals::catch_signals();
     int& code = *exit_code;
     code = exit_usage;
     reset_lost_output();
@@ -125,6 +134,7 @@ bool start_machine(std::string* error, int* exit_code) {
         code = exit_unavailable;
         return false;
     }
+    if (!host::check_output_names(s, error)) return false;
     if (records_video(s) && !host::can_record_video(s.record, error)) {
         code = exit_unavailable;
         return false;

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "devices/display.h"
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
 #include "settings/outside_text.h"
@@ -25,9 +27,10 @@ bool recording = false;
 void record_frame(const PresentedFrame& frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", frame.number);
-    if (write_indexed_png(record_folder + name, frame.pixels, frame.dac)) return;
+    std::string why;
+    if (write_indexed_png(record_folder + name, frame.pixels, frame.dac, &why)) return;
     stop_png_recorder();
-    end_for_lost_output("mode13: cannot write " + shown_path(record_folder + name) + " (the disk may be full)");
+    end_for_lost_output("mode13: cannot write " + shown_path(record_folder + name) + " (" + why + ")");
 }
 
 }  // namespace
@@ -35,14 +38,15 @@ void record_frame(const PresentedFrame& frame) {
 namespace {
 
 // One PNG of 8-bit samples: RGB rows, or indices with a palette of 256 colours (then also a
-// 5:6 pixel aspect, the display's). False when the file cannot be written whole.
-bool write_png(const std::string& path, int width, int height, const uint8_t* rows, const png_color* palette,
-               int compression_level) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+// 5:6 pixel aspect, the display's), into a file it closes. False, with the reason, when the
+// file cannot be written whole.
+bool write_png(std::FILE* file, int width, int height, const uint8_t* rows, const png_color* palette,
+               int compression_level, std::string* why) {
+    errno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
+        *why = write_failure(errno);
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return false;
@@ -61,22 +65,39 @@ bool write_png(const std::string& path, int width, int height, const uint8_t* ro
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + y * row_bytes));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0) failed = true;
+    if (failed) *why = write_failure(errno);
+    return !failed;
+}
+
+bool write_png(const std::string& path, int width, int height, const uint8_t* rows, const png_color* palette,
+               int compression_level, std::string* why) {
+    std::FILE* file = open_output_stream(path, OutputCreation::replace, why);
+    return file && write_png(file, width, height, rows, palette, compression_level, why);
 }
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+bool write_indexed_png(const std::string& path, const uint8_t* pixels, const uint8_t* dac, std::string* why) {
+    std::string ignored;
+    std::FILE* file = open_output_stream(path, OutputCreation::replace, why ? why : &ignored);
+    return file && write_indexed_png(file, pixels, dac, why);
+}
+
+bool write_indexed_png(std::FILE* file, const uint8_t* pixels, const uint8_t* dac, std::string* why) {
     png_color palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = {widen_dac_component(dac[i * 3]), widen_dac_component(dac[i * 3 + 1]),
                       widen_dac_component(dac[i * 3 + 2])};
+    std::string ignored;
     // Frames are many and short-lived: fast compression keeps recording close to real time.
-    return write_png(path, display::width, display::height, pixels, palette, 1);
+    return write_png(file, display::width, display::height, pixels, palette, 1, why ? why : &ignored);
 }
 
-bool write_rgb_png(const std::string& path, int width, int height, const uint8_t* rgb) {
-    return write_png(path, width, height, rgb, nullptr, PNG_Z_DEFAULT_COMPRESSION);
+bool write_rgb_png(const std::string& path, int width, int height, const uint8_t* rgb, std::string* why) {
+    std::string ignored;
+    return write_png(path, width, height, rgb, nullptr, PNG_Z_DEFAULT_COMPRESSION, why ? why : &ignored);
 }
 
 bool start_png_recorder(const std::string& folder, std::string* error) {

@@ -2,12 +2,15 @@
 #include "host/sound_recorder.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "dos/cdrom.h"
 #include "dos/clock.h"
 #include "dos/lost_output.h"
+#include "dos/output_file.h"
 #include "host/presentation.h"
 #include "settings/outside_text.h"
 
@@ -18,23 +21,35 @@ namespace {
 constexpr uint64_t sample_rate = 44100;
 
 SNDFILE* file = nullptr;
+int file_descriptor = -1;  // the file's, closed here after the library is done with it
 std::string file_path;
 uint64_t written_until = 0;  // clock frame
 int hook_id = 0;
+int write_error = 0;  // errno of the write that failed
 
 bool write_until(uint64_t until) {
     int16_t samples[4096 * 2];
     while (written_until < until) {
         auto frames = static_cast<size_t>(std::min<uint64_t>(4096, until - written_until));
         cdrom::read_output(written_until, samples, frames);
-        if (sf_writef_short(file, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+        errno = 0;
+        if (sf_writef_short(file, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames)) {
+            write_error = errno;
             return false;
+        }
         written_until += frames;
     }
     return true;
 }
 
-std::string lost_message() { return "mode13: cannot write " + shown_path(file_path) + " (the disk may be full)"; }
+void close_descriptor() {
+    if (file_descriptor >= 0) ::close(file_descriptor);
+    file_descriptor = -1;
+}
+
+std::string lost_message() {
+    return "mode13: cannot write " + shown_path(file_path) + " (" + write_failure(write_error) + ")";
+}
 
 }  // namespace
 
@@ -46,18 +61,24 @@ bool start_sound_recorder(const std::string& path, uint64_t from_us, std::string
     info.samplerate = static_cast<int>(sample_rate);
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::string why;
+    file_descriptor = open_output_file(path, OutputCreation::replace, &why);
+    file = file_descriptor < 0 ? nullptr : sf_open_fd(file_descriptor, SFM_WRITE, &info, SF_FALSE);
     if (!file) {
-        *error = "mode13: cannot write " + shown_path(path) + " (" + sf_strerror(nullptr) + ")";
+        if (file_descriptor >= 0) why = sf_strerror(nullptr);
+        close_descriptor();
+        *error = "mode13: cannot write " + shown_path(path) + " (" + why + ")";
         return false;
     }
     file_path = path;
+    write_error = 0;
     written_until = sound_frame_at(from_us);
     hook_id = add_frame_hook([](const PresentedFrame& frame) {
         if (write_until(sound_frame_at(frame.us))) return;
         remove_frame_hook(hook_id);
         sf_close(file);
         file = nullptr;
+        close_descriptor();
         end_for_lost_output(lost_message());
     });
     return true;
@@ -70,8 +91,17 @@ void stop_sound_recorder() {
     remove_frame_hook(hook_id);
     bool written = write_until(sound_frame_at(clock::host_now_us()));
     // Closing writes the header's sizes: a failure there leaves a file that lies about its length.
-    if (sf_close(file) != 0) written = false;
+    errno = 0;
+    if (sf_close(file) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
     file = nullptr;
+    if (::close(file_descriptor) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
+    file_descriptor = -1;
     if (!written) report_lost_output(lost_message());
 }
 

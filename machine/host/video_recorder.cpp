@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "dos/cdrom.h"
 #include "dos/rtl_state.h"
@@ -44,37 +43,34 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
                                   "-video_size", "320x200", "-framerate", rate, "-thread_queue_size", "64", "-i",
                                   "pipe:3", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100",
                                   "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4", "-map", "0:v:0", "-map",
-                                  "1:a:0", "-vf", picture, "-c:v", "libx264"};
+                                  "1:a:0", "-vf", picture};
     if (o.exact) {
-        a.insert(a.end(), {"-preset", "veryfast", "-qp", "0", "-pix_fmt", "yuv444p", "-c:a", mp4 ? "alac" : "flac"});
+        // The pictures stay in RGB from the pipe to the file, with no conversion to YUV and
+        // back: a decoded picture is the display's, byte for byte.
+        a.insert(a.end(), {"-c:v", "libx264rgb", "-preset", "veryfast", "-qp", "0", "-pix_fmt", "rgb24", "-c:a",
+                           mp4 ? "alac" : "flac"});
     } else {
         // yuv420p plays anywhere, browsers included. The fastest preset keeps a whole recording
         // within three minutes on two cores; its arithmetic coding (CABAC, which that preset
         // leaves off) makes the file a fifth smaller for a few per cent more time, and the
         // picture stays as it was.
-        a.insert(a.end(), {"-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "23", "-pix_fmt", "yuv420p",
-                           "-c:a", "aac", "-b:a", "192k"});
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "23",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
     }
     if (mp4) a.insert(a.end(), {"-movflags", "+faststart"});
-    // "file:" so that no name is taken for another protocol or an option.
-    a.push_back("file:" + o.path);
+    // The file the machine opened, under a name that says nothing of its kind: said here.
+    a.insert(a.end(), {"-f", mp4 ? "mp4" : "matroska", FfmpegProcess::output_name});
     return a;
 }
 
-bool VideoRecorder::start(const VideoOptions& o, uint64_t from_us, std::string* error) {
+bool VideoRecorder::start(const VideoOptions& o, int output, uint64_t from_us, std::string* error) {
     options = o;
-    // ffmpeg finds out only once the first pictures are in: the folder is checked here.
-    std::filesystem::path folder = std::filesystem::path(o.path).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code failed;
-    if (!std::filesystem::is_directory(folder, failed) || ::access(folder.c_str(), W_OK) != 0) {
-        *error = "mode13: cannot record " + shown_path(o.path) + ": " + shown_path(folder.string()) +
-                 " is no folder that can be written";
-        return false;
-    }
     std::string program = find_ffmpeg();
     std::string reason = "ffmpeg is not on the PATH";
-    if (program.empty() || !ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), &reason)) {
+    bool running = !program.empty() &&
+                   ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), output, &reason);
+    ::close(output);
+    if (!running) {
         *error = "mode13: cannot record " + shown_path(o.path) + ": " + reason;
         return false;
     }
@@ -123,27 +119,33 @@ void VideoRecorder::take_frame(const PresentedFrame& frame) {
     if (!write_refreshes_until(frame.refresh)) {
         remove_frame_hook(hook_id);
         hook_id = 0;
-        ffmpeg.finish();
-        end_for_lost_output("mode13: cannot record " + shown_path(options.path) + ": ffmpeg stopped taking the video");
+        std::string reason;
+        ffmpeg.finish(&reason);
+        end_for_lost_output("mode13: cannot record " + shown_path(options.path) + ": " + reason);
     }
     hold_picture(frame.pixels, frame.dac);
     if (options.progress) show_progress(false);
 }
 
-bool VideoRecorder::finish(uint64_t until_us) {
+bool VideoRecorder::finish(uint64_t until_us, std::string* error) {
     if (!active()) return true;
     remove_frame_hook(hook_id);
     hook_id = 0;
-    bool written = write_refreshes_until(display::refresh_at(until_us) + 1);
-    if (!ffmpeg.finish()) written = false;
+    write_refreshes_until(display::refresh_at(until_us) + 1);
+    // What was not taken shows in how ffmpeg ends.
+    std::string reason;
+    bool written = ffmpeg.finish(&reason);
     if (options.progress) show_progress(true);
+    if (!written) *error = "mode13: cannot record " + shown_path(options.path) + ": " + reason;
     return written;
 }
 
 void VideoRecorder::show_progress(bool last) {
     auto now = std::chrono::steady_clock::now();
     // After the show's shutdown its phase reads 0: the closing line names the last one shown.
-    int phase = last && rtl::show_phase() == 0 ? progress_phase : rtl::show_phase();
+    // A run cut short in a phase closes with that phase, not with the show's end.
+    bool show_ended = last && rtl::show_phase() == 0;
+    int phase = show_ended ? progress_phase : rtl::show_phase();
     bool terminal = ::isatty(2) != 0;
     bool due = terminal ? now - last_progress >= progress_interval : phase != progress_phase;
     if (!due && !last) return;
@@ -151,7 +153,7 @@ void VideoRecorder::show_progress(bool last) {
     progress_phase = phase;
     double seconds = std::chrono::duration<double>(now - started).count();
     double shown = static_cast<double>(next_refresh) / display::refresh_rate();
-    int percent = last ? 100 : std::max(0, phase - 1) * 100 / show_phases;
+    int percent = show_ended ? 100 : std::max(0, phase - 1) * 100 / show_phases;
     std::fprintf(stderr, "%smode13: recording %s: phase %2d, show time %d:%02d, %3d%%, %4.0f fps%s",
                  terminal ? "\r" : "", options.path.c_str(), phase, static_cast<int>(shown) / 60,
                  static_cast<int>(shown) % 60, percent, seconds > 0 ? pictures_written / seconds : 0.0,

@@ -17,7 +17,7 @@ namespace machine::host {
 
 struct VideoOptions {
     std::string path;       // ending in .mp4 or .mkv
-    bool exact = false;     // lossless yuv444p and lossless sound, for keeping
+    bool exact = false;     // lossless RGB and lossless sound, for keeping
     int scale = 0;          // 0: 5 x 6 to 1600 x 1200; 1: 320 x 200 with a 5:6 sample aspect
     bool progress = false;  // a progress line on standard error
 };
@@ -29,12 +29,13 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& options, double re
 
 class VideoRecorder {
 public:
-    // Starts ffmpeg and takes frames from the clock's moment `from_us` on. False, with a
-    // message, when ffmpeg cannot start.
-    bool start(const VideoOptions& options, uint64_t from_us, std::string* error);
-    // Writes the pictures and sound up to the moment and waits for ffmpeg. False when any of
-    // it was lost (ffmpeg failed or the disk is full).
-    bool finish(uint64_t until_us);
+    // Starts ffmpeg on `output`, the video file open for writing (closed here), and takes
+    // frames from the clock's moment `from_us` on. False, with a message, when ffmpeg cannot
+    // start.
+    bool start(const VideoOptions& options, int output, uint64_t from_us, std::string* error);
+    // Writes the pictures and sound up to the moment and waits for ffmpeg. False, with the
+    // message, when any of it was lost (ffmpeg failed, stopped or was killed; the disk is full).
+    bool finish(uint64_t until_us, std::string* error);
     // Starts over from this moment, taking nothing before it (the end of a fast run).
     void begin_at(uint64_t from_us);
     bool active() const { return hook_id != 0; }

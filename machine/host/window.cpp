@@ -247,6 +247,8 @@ int window_scale() {
 // SDL's video on a display. Without one SDL still starts its offscreen driver, whose window
 // nobody sees: that is no window.
 bool start_video(std::string* reason) {
+    // SIGINT and SIGTERM are the machine's, which ends the run properly (dos/run_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         QuietStandardError quiet(debug_enabled("window"));
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

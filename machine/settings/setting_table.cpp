@@ -174,7 +174,8 @@ const std::vector<SettingRow>& setting_table() {
          [](Text v, Settings& s, std::string*) { return read_either(v, "exact", "standard", &s.record_exact); },
          "standard or exact", "`standard`",
          "`standard`: H.264 in yuv420p with AAC sound, which plays anywhere, browsers included; `exact`: lossless "
-         "H.264 in yuv444p with lossless sound (FLAC in .mkv, ALAC in .mp4), for keeping",
+         "H.264 in RGB with lossless sound (FLAC in .mkv, ALAC in .mp4), which decodes to the display's pictures and "
+         "the drive's sound byte for byte, for keeping",
          nullptr},
         {"MODE13_RECORD_SCALE", read_record_scale, "5x6 (1600 x 1200) or 1 (320 x 200)", "`5x6`",
          "`5x6`: each pixel 5 x 6, nearest neighbour, 1600 x 1200 (exact pixels at 4:3); `1`: 320 x 200 with a 5:6 "

@@ -15,7 +15,7 @@ namespace {
 const char* const known_faults[] = {
     "no-pointer", "kit2d-open=",      "spline",      "camera",       "offscreen-records", "offscreen1",
     "offscreen2", "no-cd-extensions", "cd-version=", "dos-memory=",  "dos-alloc-fail=",   "heap-fail=",
-    "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",
+    "dpmi-call",  "zero-selector",    "no-disc",     "disc-changed", "cd-devlist",        "cue-child-stall",
 };
 
 bool all_digits(const std::string& text, size_t from, size_t to) {

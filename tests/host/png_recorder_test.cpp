@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "devices/display.h"
+#include "host/capture.h"
 #include "host/png_recorder.h"
 #include "host_test_support.h"
 #include "machine.h"
@@ -115,6 +116,34 @@ TEST(PngRecorder, ARecordSettingThatIsNeitherFolderNorVideoIsRefused) {
     }
     std::string error;
     EXPECT_TRUE(machine::load_settings_from("MODE13_RECORD=/tmp/show.mkv", &error)) << error;
+}
+
+// A capture is made as a new file: a name already taken, even by a link that leads nowhere,
+// is passed over, so nothing is ever written through a link left in the capture folder.
+TEST(Capture, StillsAndVideosAreMadeNewNeverWrittenThroughALink) {
+    std::string folder = host_test::scratch_folder("capture-links");
+    std::string shots = folder + "shots/";
+    std::filesystem::create_directories(shots);
+    std::filesystem::create_symlink(folder + "still-target.png", shots + "still-0001.png");
+    std::filesystem::create_symlink(folder + "video-target.mp4", shots + "video-0001.mp4");
+    host_test::start_machine_with("MODE13_CAPTURE_DIR=" + shots);
+    draw_test_picture(3);
+    display::complete_frame();
+    machine::host::capture_still();
+    bool videos = host_test::run_command("command -v ffmpeg").exit_code == 0;
+    if (videos) {
+        machine::host::toggle_capture_video();
+        for (int f = 0; f < 10; ++f) display::complete_frame();
+        machine::host::toggle_capture_video();
+    }
+    machine::stop_machine();
+    EXPECT_FALSE(std::filesystem::exists(folder + "still-target.png")) << "written through the link";
+    EXPECT_TRUE(std::filesystem::is_symlink(shots + "still-0001.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots + "still-0002.png"));
+    if (videos) {
+        EXPECT_FALSE(std::filesystem::exists(folder + "video-target.mp4")) << "written through the link";
+        EXPECT_GT(std::filesystem::file_size(shots + "video-0002.mp4"), 0u);
+    }
 }
 
 }  // namespace

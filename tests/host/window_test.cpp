@@ -585,6 +585,54 @@ TEST_F(Window, ClosingTheShowsWindowEndsItCleanly) {
     EXPECT_GE(last_phase_logged(), 1u);
     EXPECT_LT(last_phase_logged(), 5u);
 }
+
+// Ctrl+C in a window run ends it as Escape would end its outputs: the journal is written
+// (not lost with the run), its replay presents the frames the window did, and the program
+// exits with 130.
+TEST_F(Window, CtrlCInAWindowRunKeepsItsJournalAndExits130) {
+    const std::string run_folder = MODE13_RUN_FOLDER;
+    if (!std::filesystem::exists(run_folder + "/mode13.cue")) GTEST_SKIP() << "no generated content in " << run_folder;
+    std::string journal = folder + "window.journal", log = folder + "window.log", replayed = folder + "replay.log";
+    auto start = [&](bool replay) {
+        pid_t show = ::fork();
+        if (show == 0) {
+            if (::chdir(run_folder.c_str()) != 0) ::_exit(126);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            ::setenv("MODE13_SOUND", "off", 1);
+            ::setenv("MODE13_FRAME_LOG", (replay ? replayed : log).c_str(), 1);
+            if (replay) {
+                ::setenv("MODE13_REPLAY", journal.c_str(), 1);
+            } else {
+                ::setenv("MODE13_VIDEO", "window", 1);
+                ::setenv("MODE13_CLOCK", "real", 1);
+                ::setenv("MODE13_JOURNAL", journal.c_str(), 1);
+            }
+            ::execl(MODE13_PROGRAM, "mode13", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return show;
+    };
+    pid_t show = start(false);
+    ASSERT_GT(show, 0);
+    // A second of the show: its frame log has been written out a few times.
+    auto logged = [&] { return host_test::read_text_file(log).size(); };
+    for (int attempt = 0; attempt < 200 && logged() < 4096; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(show, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(show, &status, 0), show);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    pid_t replay = start(true);
+    ASSERT_EQ(::waitpid(replay, &status, 0), replay);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string live = host_test::read_text_file(log);
+    EXPECT_GT(std::count(live.begin(), live.end(), '\n'), 50);
+    EXPECT_EQ(host_test::read_text_file(replayed), live);
+}
 #endif
 
 }  // namespace

@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+import output_variants
+
 FRAME_STEP = "8"
 TIMEOUT_SECONDS = 300
 ANIMATION_FRAME = re.compile(r"^(2gurl|elbo)\d\d\.pcx$")
@@ -226,7 +228,7 @@ def parse_journal(data):
     """Header lines and the six streams of [step, count] runs (clock, time of day, keys, pointer,
     sound output, start phase)."""
     body = data[:-22]
-    format_line, program, settings, rest = body.split(b"\n", 3)
+    format_line, program, settings, ending, rest = body.split(b"\n", 4)
     at = len(body) - len(rest)
     streams = []
     for _ in range(START_PHASE + 1):
@@ -237,7 +239,7 @@ def parse_journal(data):
             count, at = get_number(body, at)
             runs.append([(step >> 1) ^ -(step & 1), count])
         streams.append(runs)
-    return {"format": format_line, "program": program, "settings": settings, "streams": streams}
+    return {"format": format_line, "program": program, "settings": settings, "ending": ending, "streams": streams}
 
 
 def seal(body):
@@ -245,7 +247,7 @@ def seal(body):
 
 
 def sealed_journal(j):
-    body = j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n"
+    body = j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n" + j["ending"] + b"\n"
     for runs in j["streams"]:
         body += put_number(len(runs))
         for step, count in runs:
@@ -340,7 +342,8 @@ def journal_damage(kind, good):
         return seal(good[:-22] + b"\x00")
     if kind == "run-count-huge":
         j = parse_journal(good)
-        return seal(j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n" + put_number(2**63))
+        return seal(j["format"] + b"\n" + j["program"] + b"\n" + j["settings"] + b"\n" + j["ending"] + b"\n" +
+                    put_number(2**63))
     raise ValueError(kind)
 
 
@@ -440,6 +443,7 @@ def variants(content):
         found["journal/%s" % kind] = (None, None, ending, {"MODE13_REPLAY": "@journal:" + kind})
     for kind, value in REPLAY_FILES.items():
         found["replay/%s" % kind] = (None, None, BAD_JOURNAL, {"MODE13_REPLAY": value})
+    found.update(output_variants.variants())
     return found
 
 
@@ -508,19 +512,27 @@ def setting_value(value, folder, journal=None):
     return value
 
 
+def environment(folder):
+    """The run's environment: this one's, without settings or a display, and the sweep's own."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("MODE13_", "SDL_")) and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update({
+        "MODE13_VIDEO": "headless", "MODE13_CLOCK": "virtual", "MODE13_SOUND": "off",
+        "MODE13_FRAME_STEP": FRAME_STEP, "MODE13_DISC": os.path.join(folder, "mode13.cue"),
+        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+    })
+    return env
+
+
 def run_variant(binary, content, name, variant):
+    if isinstance(variant, output_variants.OutputVariant):
+        return output_variants.run(binary, content, name, variant, environment)
     file, damage, ending, settings = variant
     folder = tempfile.mkdtemp(prefix="mode13-sweep-")
     try:
         make_folder(content, folder, file, damage)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("MODE13_", "SDL_")) and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update({
-            "MODE13_VIDEO": "headless", "MODE13_CLOCK": "virtual", "MODE13_SOUND": "off",
-            "MODE13_FRAME_STEP": FRAME_STEP, "MODE13_DISC": os.path.join(folder, "mode13.cue"),
-            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-        })
+        env = environment(folder)
         for key, value in settings.items():
             env[key] = setting_value(value, folder, lambda: good_journal(binary, content, env))
         try:

@@ -39,7 +39,7 @@ struct StepRun {
 };
 
 struct Journal {
-    std::string format, program, settings;
+    std::string format, program, settings, ending;
     std::array<std::vector<StepRun>, stream_count> streams;
 };
 
@@ -76,7 +76,7 @@ std::string with_checksum(const std::string& body) {
 }
 
 std::string sealed(const Journal& j) {
-    std::string body = j.format + "\n" + j.program + "\n" + j.settings + "\n";
+    std::string body = j.format + "\n" + j.program + "\n" + j.settings + "\n" + j.ending + "\n";
     for (const std::vector<StepRun>& runs : j.streams) {
         put_number(&body, runs.size());
         for (const StepRun& r : runs) {
@@ -90,11 +90,12 @@ std::string sealed(const Journal& j) {
 Journal parsed(const std::string& text) {
     Journal j;
     std::string body = text.substr(0, text.size() - 22);
-    size_t a = body.find('\n'), b = body.find('\n', a + 1), c = body.find('\n', b + 1);
+    size_t a = body.find('\n'), b = body.find('\n', a + 1), c = body.find('\n', b + 1), d = body.find('\n', c + 1);
     j.format = body.substr(0, a);
     j.program = body.substr(a + 1, b - a - 1);
     j.settings = body.substr(b + 1, c - b - 1);
-    size_t at = c + 1;
+    j.ending = body.substr(c + 1, d - c - 1);
+    size_t at = d + 1;
     for (std::vector<StepRun>& runs : j.streams) {
         uint64_t n = get_number(body, &at);
         for (uint64_t i = 0; i < n; ++i) {

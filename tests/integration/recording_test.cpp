@@ -8,36 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
-#include "program_run.h"
+#include "recording_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-bool have(const char* program) {
-    return command_output(std::string("command -v ") + program).find('/') != std::string::npos;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // One field of ffprobe's "key=value" output for a stream of the file.
 std::string probe(const fs::path& file, const char* stream, const char* field) {
@@ -46,27 +24,6 @@ std::string probe(const fs::path& file, const char* stream, const char* field) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }
-
-class Recording : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!content_present()) GTEST_SKIP() << "no generated content in " << run_dir();
-        scratch = fresh_scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        disc = disc_for_run(scratch);
-    }
-    ProgramResult run(std::vector<std::pair<std::string, std::string>> settings) {
-        settings.emplace_back("MODE13_DISC", disc);
-        return run_program(run_dir(), settings);
-    }
-    // An input script that presses Escape at the tick.
-    std::string escape_at(uint32_t tick) {
-        fs::path script = scratch / ("escape-" + std::to_string(tick) + ".txt");
-        write_file(script, std::to_string(tick) + " key 27\n");
-        return script.string();
-    }
-    fs::path scratch;
-    std::string disc;
-};
 
 // Phase 3 starts at tick 836 of a default run; the recording runs from there to an Escape
 // a second and a half later.
@@ -82,7 +39,7 @@ TEST_F(Recording, AVideoFromAPhaseHasItsRateSizeAndASoundTrackAsLongAsThePicture
     };
     const Case cases[] = {
         {"default.mp4", "", "", "1600x1200", "1:1", "yuv420p"},
-        {"small.mkv", "1", "exact", "320x200", "5:6", "yuv444p"},
+        {"small.mkv", "1", "exact", "320x200", "5:6", "gbrp"},
     };
     for (const Case& c : cases) {
         fs::path video = scratch / c.name;
@@ -126,6 +83,75 @@ TEST_F(Recording, AVideoFromAPhaseHasItsRateSizeAndASoundTrackAsLongAsThePicture
     }
 }
 
+// An exact video holds the display's pictures and the drive's sound, byte for byte: each
+// decoded picture is one of the frames the PNG recorder writes of the same run (at 5 x 6,
+// every pixel of each block), and the decoded sound is the recorder's sound.wav, to the
+// refresh the video closes with.
+TEST_F(Recording, AnExactVideoDecodesToThePngRecordersFramesAndSoundByteForByte) {
+    if (!have("ffmpeg")) GTEST_SKIP() << "ffmpeg is needed to decode the video";
+    constexpr size_t picture_bytes = 320 * 200 * 3;
+    const std::string frames = (scratch / "frames").string() + "/";
+    // Phase 5 begins at tick 1538; its colours, unlike those of the first phases, do not all
+    // come through a conversion to YUV and back unchanged.
+    const Settings from_phase_5 = {{"MODE13_START_PHASE", "5"}, {"MODE13_INPUT", escape_at(1690)}};
+    Settings png = from_phase_5;
+    png.emplace_back("MODE13_RECORD", frames);
+    ASSERT_EQ(run(png).exit_code, 0);
+    std::string decoded = command_output("ffmpeg -v error -pattern_type glob -i '" + frames +
+                                         "frame-*.png' -f rawvideo -pix_fmt rgb24 -");
+    std::set<std::string> recorded;
+    for (size_t at = 0; at + picture_bytes <= decoded.size(); at += picture_bytes)
+        recorded.insert(decoded.substr(at, picture_bytes));
+    ASSERT_GT(recorded.size(), 20u) << decoded.substr(0, 300);
+    std::string wave = read_file(frames + "sound.wav");
+    ASSERT_GT(wave.size(), 44u);
+    std::string sound = wave.substr(44);
+
+    struct Case {
+        const char* name;
+        const char* scale;
+        int width, height;
+        int pictures;  // decoded and compared
+    };
+    const Case cases[] = {{"exact.mkv", "1", 320, 200, 1000}, {"exact.mp4", "5x6", 1600, 1200, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path video = scratch / c.name;
+        Settings settings = from_phase_5;
+        settings.insert(
+            settings.end(),
+            {{"MODE13_RECORD", video.string()}, {"MODE13_RECORD_QUALITY", "exact"}, {"MODE13_RECORD_SCALE", c.scale}});
+        ASSERT_EQ(run(settings).exit_code, 0);
+        std::string pictures = command_output("ffmpeg -v error -i " + video.string() + " -frames:v " +
+                                              std::to_string(c.pictures) + " -f rawvideo -pix_fmt rgb24 -");
+        const size_t size = static_cast<size_t>(c.width) * c.height * 3;
+        ASSERT_EQ(pictures.size() % size, 0u) << pictures.substr(0, 300);
+        int compared = 0, found = 0, whole_blocks = 0;
+        for (size_t at = 0; at + size <= pictures.size(); at += size, ++compared) {
+            const char* picture = pictures.data() + at;
+            int across = c.width / 320, down = c.height / 200;
+            std::string own(picture_bytes, '\0');
+            bool blocks_whole = true;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const char* pixel = picture + (static_cast<size_t>(y) * c.width + x) * 3;
+                    char* into = &own[(static_cast<size_t>(y / down) * 320 + x / across) * 3];
+                    if (y % down == 0 && x % across == 0) std::copy(pixel, pixel + 3, into);
+                    else blocks_whole = blocks_whole && std::equal(pixel, pixel + 3, into);
+                }
+            found += recorded.count(own) > 0;
+            whole_blocks += blocks_whole;
+        }
+        EXPECT_GE(compared, std::min(c.pictures, 90));
+        EXPECT_EQ(found, compared) << "decoded pictures that are none of the recorded frames";
+        EXPECT_EQ(whole_blocks, compared) << "pictures whose 5 x 6 blocks are not of one colour";
+        std::string heard = command_output("ffmpeg -v error -i " + video.string() + " -map 0:a -f s16le -");
+        size_t common = std::min(heard.size(), sound.size());
+        EXPECT_EQ(heard.substr(0, common), sound.substr(0, common));
+        EXPECT_LT(std::max(heard.size(), sound.size()) - common, 2 * 2520u) << "at most a refresh apart";
+    }
+}
+
 TEST_F(Recording, AVideoWithoutFfmpegIsRefusedBeforeStartUpWithExit69) {
     ProgramResult result = run({{"MODE13_RECORD", (scratch / "show.mp4").string()}, {"PATH", scratch.string()}});
     EXPECT_EQ(result.exit_code, 69);
@@ -149,16 +175,17 @@ TEST_F(Recording, LostOutputEndsTheRunWith74NamingTheFile) {
         std::string named;
     };
     const Case cases[] = {
-        {"MODE13_FRAME_LOG", "/dev/full", "the frame log /dev/full"},
+        {"MODE13_FRAME_LOG", "/dev/full", "MODE13_FRAME_LOG=/dev/full cannot be written"},
         {"MODE13_RECORD", (scratch / "frames").string() + "/", (scratch / "frames" / "frame-000040.png").string()},
         {"MODE13_RECORD", (scratch / "silent").string() + "/", (scratch / "silent" / "sound.wav").string()},
         {"MODE13_RECORD", long_name, "MODE13_RECORD=" + long_name + " cannot be made as a folder (File name too long)"},
         {"MODE13_RECORD", (scratch / "full.mp4").string(), "cannot record " + (scratch / "full.mp4").string()},
         {"MODE13_RECORD", (scratch / "no-folder" / "show.mp4").string(),
          "cannot record " + (scratch / "no-folder" / "show.mp4").string()},
-        {"MODE13_JOURNAL", (scratch / "full.journal").string(), "the journal " + (scratch / "full.journal").string()},
+        {"MODE13_JOURNAL", (scratch / "full.journal").string(),
+         "MODE13_JOURNAL=" + (scratch / "full.journal").string() + " cannot be written"},
         {"MODE13_CONTACT_SHEET", (scratch / "full.png").string(),
-         "the contact sheet " + (scratch / "full.png").string()},
+         "MODE13_CONTACT_SHEET=" + (scratch / "full.png").string() + " cannot be written"},
     };
     for (const Case& c : cases) {
         ProgramResult result = run({{c.setting, c.value}, {"MODE13_INPUT", escape_at(400)}});
@@ -217,7 +244,7 @@ TEST_F(Recording, ADamagedOrForeignJournalIsRefused) {
     fs::path journal = scratch / "run.journal";
     ASSERT_EQ(run({{"MODE13_INPUT", escape_at(200)}, {"MODE13_JOURNAL", journal.string()}}).exit_code, 0);
     std::string good = read_file(journal);
-    ASSERT_EQ(good.rfind("mode13 journal 1\nprogram ", 0), 0u) << good.substr(0, 40);
+    ASSERT_EQ(good.rfind("mode13 journal 2\nprogram ", 0), 0u) << good.substr(0, 40);
     // A body with its checksum made right again, as an editor of the file would.
     auto resealed = [](std::string body) {
         char line[40];
@@ -258,25 +285,39 @@ TEST_F(Recording, ADamagedOrForeignJournalIsRefused) {
     EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
 }
 
-// The sheet of a run ended in phase 4: 34 cells of 4:3 pictures, those of phases 1 to 4
-// from the show, the others empty.
+// The sheet of a run ended in phase 4: 34 cells of 4:3 pictures, those of phases 1 (or the
+// start phase) to 4 from the show, the others empty; an empty cell says why, and the phases
+// before a start phase are not said to run no frame.
 TEST_F(Recording, AContactSheetHasACellForEachPhase) {
     if (!have("convert")) GTEST_SKIP() << "ImageMagick is needed to read the sheet";
-    fs::path sheet = scratch / "sheet.png";
-    ProgramResult result = run({{"MODE13_INPUT", escape_at(1300)}, {"MODE13_CONTACT_SHEET", sheet.string()}});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(command_output("identify -format '%w %h' " + sheet.string()), "1962 1614");
-    std::string rgb = command_output("convert " + sheet.string() + " -depth 8 rgb:-");
-    ASSERT_EQ(rgb.size(), 1962u * 1614 * 3);
-    // The middle of a cell's picture: cells are 320 x 240 with a label of 22 below, 6 apart.
-    auto middle_of_cell = [&](int phase) {
-        int x = 6 + (phase - 1) % 6 * 326 + 160, y = 6 + (phase - 1) / 6 * 268 + 60;
-        return rgb.substr((static_cast<size_t>(y) * 1962 + x) * 3, 3);
-    };
-    const std::string empty(3, static_cast<char>(48));
-    for (int phase = 1; phase <= 34; ++phase) {
-        if (phase <= 4) EXPECT_NE(middle_of_cell(phase), empty) << "phase " << phase;
-        else EXPECT_EQ(middle_of_cell(phase), empty) << "phase " << phase;
+    for (int start_phase : {1, 3}) {
+        SCOPED_TRACE("from phase " + std::to_string(start_phase));
+        fs::path sheet = scratch / ("sheet-" + std::to_string(start_phase) + ".png");
+        Settings settings = {{"MODE13_INPUT", escape_at(1300)}, {"MODE13_CONTACT_SHEET", sheet.string()}};
+        if (start_phase > 1) settings.emplace_back("MODE13_START_PHASE", std::to_string(start_phase));
+        ProgramResult result = run(settings);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(command_output("identify -format '%w %h' " + sheet.string()), "1962 1614");
+        std::string rgb = command_output("convert " + sheet.string() + " -depth 8 rgb:-");
+        ASSERT_EQ(rgb.size(), 1962u * 1614 * 3);
+        // A cell's picture: cells are 320 x 240 with a label of 22 below, 6 apart.
+        auto picture_of_cell = [&](int phase) {
+            int x = 6 + (phase - 1) % 6 * 326, y = 6 + (phase - 1) / 6 * 268;
+            std::string rows;
+            for (int j = 0; j < 240; ++j) rows += rgb.substr((static_cast<size_t>(y + j) * 1962 + x) * 3, 320 * 3);
+            return rows;
+        };
+        const std::string empty(3, static_cast<char>(48));
+        for (int phase = 1; phase <= 34; ++phase) {
+            std::string middle = picture_of_cell(phase).substr((60 * 320 + 160) * 3, 3);
+            if (phase >= start_phase && phase <= 4) EXPECT_NE(middle, empty) << "phase " << phase;
+            else EXPECT_EQ(middle, empty) << "phase " << phase;
+        }
+        EXPECT_EQ(picture_of_cell(5), picture_of_cell(34)) << "both run no frame";
+        if (start_phase > 1) {
+            EXPECT_EQ(picture_of_cell(1), picture_of_cell(2)) << "both lie before the start phase";
+            EXPECT_NE(picture_of_cell(1), picture_of_cell(5)) << "before the start phase is not running no frame";
+        }
     }
 }
 

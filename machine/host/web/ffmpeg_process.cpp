@@ -13,14 +13,17 @@ bool can_record_video(const std::string& record, std::string* error) {
     return false;
 }
 
-bool FfmpegProcess::start(const std::string&, const std::vector<std::string>&, std::string* reason) {
+bool FfmpegProcess::start(const std::string&, const std::vector<std::string>&, int, std::string* reason) {
     *reason = "a web page cannot start ffmpeg";
     return false;
 }
 
 bool FfmpegProcess::write(int, const void*, size_t) { return false; }
 
-bool FfmpegProcess::finish() { return false; }
+bool FfmpegProcess::finish(std::string* reason) {
+    *reason = "a web page cannot start ffmpeg";
+    return false;
+}
 
 FfmpegProcess::~FfmpegProcess() = default;
 

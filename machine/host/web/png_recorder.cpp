@@ -13,6 +13,6 @@ bool start_png_recorder(const std::string& folder, std::string* error) {
 
 void stop_png_recorder() {}
 
-bool write_indexed_png(const std::string&, const uint8_t*, const uint8_t*) { return false; }
+bool write_indexed_png(const std::string&, const uint8_t*, const uint8_t*, std::string*) { return false; }
 
 }  // namespace machine::host
