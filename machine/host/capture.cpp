@@ -11,6 +11,7 @@
 #include "dos/clock.h"
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
+#include "host/look.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "settings/outside_text.h"
@@ -80,8 +81,8 @@ void toggle_capture_video() {
     const Settings& s = settings();
     auto recorder = std::make_unique<VideoRecorder>();
     std::string error;
-    if (!recorder->start(VideoOptions{path, s.record_exact, s.record_scale, false}, output, clock::host_now_us(),
-                         &error)) {
+    VideoOptions options{path, s.record_exact, s.record_scale, false, recording_look(s.record_exact)};
+    if (!recorder->start(options, output, clock::host_now_us(), &error)) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);  // made for the video, which never began
         std::fprintf(stderr, "%s\n", error.c_str());

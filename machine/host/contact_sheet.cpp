@@ -14,6 +14,8 @@
 #include "dos/lost_output.h"
 #include "dos/output_file.h"
 #include "dos/rtl_state.h"
+#include "host/crt_look.h"
+#include "host/look.h"
 #include "host/picture_conversion.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
@@ -26,11 +28,14 @@ namespace {
 
 constexpr int phases = 34;
 constexpr int columns = 6, rows = 6;
+// The sheet's measures with sharp pixels; in the crt look each is three times as large, the
+// smallest size at which the crt look shows its scan lines.
 constexpr int cell_width = 320, picture_height = 240;  // 320 x 200 shown at 4:3
 constexpr int label_height = 22, gap = 6;
 constexpr int cell_height = picture_height + label_height;
 constexpr int sheet_width = columns * cell_width + (columns + 1) * gap;
 constexpr int sheet_height = rows * cell_height + (rows + 1) * gap;
+constexpr int crt_scale = 3;
 
 struct Frame {
     std::vector<uint8_t> pixels, dac;
@@ -55,6 +60,7 @@ struct PhaseFrames {
 };
 
 std::string sheet_path;
+bool crt = false;  // the cells in the crt look
 int hook_id = 0;
 bool collecting = false;
 PhaseFrames current;
@@ -90,29 +96,35 @@ void take_frame(const PresentedFrame& frame) {
 }
 
 struct Sheet {
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(sheet_width * sheet_height * 3, 24);
+    int scale = 1;  // crt_scale in the crt look
+    int width = sheet_width * scale, height = sheet_height * scale;
+    std::vector<uint8_t> rgb = std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 24);
 
+    explicit Sheet(int scale) : scale(scale) {}
     void put(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * sheet_width + x) * 3];
+        uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
         p[0] = r;
         p[1] = g;
         p[2] = b;
     }
     void fill(int x, int y, int w, int h, uint8_t grey) {
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) put(x + i, y + j, grey, grey, grey);
+        for (int j = 0; j < h * scale; ++j)
+            for (int i = 0; i < w * scale; ++i) put(x * scale + i, y * scale + j, grey, grey, grey);
     }
-    // Text at twice the font's size.
+    // Text at twice the font's size (times the scale).
     void text(int x, int y, const std::string& s) {
+        int size = 2 * scale;
         for (size_t n = 0; n < s.size(); ++n) {
             const uint8_t* glyph = content::glyph_rows(s[n]);
-            for (int j = 0; j < content::glyph_height * 2; ++j)
-                for (int i = 0; i < content::glyph_width * 2; ++i)
-                    if (glyph[j / 2] & (0x10 >> (i / 2))) put(x + static_cast<int>(n) * 12 + i, y + j, 230, 230, 230);
+            for (int j = 0; j < content::glyph_height * size; ++j)
+                for (int i = 0; i < content::glyph_width * size; ++i)
+                    if (glyph[j / size] & (0x10 >> (i / size)))
+                        put((x + static_cast<int>(n) * 6 * 2) * scale + i, y * scale + j, 230, 230, 230);
         }
     }
     // Each row of the picture shown 1.2 times as tall: output row y shows picture row y * 5 / 6.
     void picture(int x, int y, const Frame& f) {
+        if (scale > 1) return crt_picture(x * scale, y * scale, f);
         for (int j = 0; j < picture_height; ++j) {
             const uint8_t* row = &f.pixels[static_cast<size_t>(j * 5 / 6) * display::width];
             for (int i = 0; i < cell_width; ++i) {
@@ -121,6 +133,17 @@ struct Sheet {
             }
         }
     }
+    void crt_picture(int x, int y, const Frame& f) {
+        int w = cell_width * scale, h = picture_height * scale;
+        std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+        look.draw(f.pixels.data(), f.dac.data(), w, h, argb.data(), w, PixelOrder::argb);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                uint32_t p = argb[static_cast<size_t>(j) * w + i];
+                put(x + i, y + j, static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+            }
+    }
+    CrtLook look;
 };
 
 std::string show_time(uint32_t ticks) {
@@ -130,7 +153,7 @@ std::string show_time(uint32_t ticks) {
 }
 
 Sheet lay_out() {
-    Sheet sheet;
+    Sheet sheet(crt ? crt_scale : 1);
     for (int phase = 1; phase <= phases; ++phase) {
         int x = gap + (phase - 1) % columns * (cell_width + gap);
         int y = gap + (phase - 1) / columns * (cell_height + gap);
@@ -151,7 +174,7 @@ Sheet lay_out() {
 
 bool write_sheet(const std::string& path, std::string* why) {
     Sheet sheet = lay_out();
-    return write_rgb_png(path, sheet_width, sheet_height, sheet.rgb.data(), why);
+    return write_rgb_png(path, sheet.width, sheet.height, sheet.rgb.data(), why);
 }
 
 }  // namespace
@@ -165,6 +188,7 @@ bool start_contact_sheet(const std::string& path, std::string* error) {
         return false;
     }
     sheet_path = path;
+    crt = current_look() == Look::crt;
     current = PhaseFrames{};
     middle.assign(phases + 1, Frame{});
     has_middle.assign(phases + 1, false);

@@ -215,7 +215,9 @@ bool FfmpegProcess::pump(int wait_for, size_t limit) {
             if (in.sent == in.queued.size()) {
                 in.queued.clear();
                 in.sent = 0;
-            } else if (in.sent > (1 << 20)) {
+            } else if (in.sent > (1 << 20) && in.sent * 2 > in.queued.size()) {
+                // Dropped only once they are the larger part: a large picture (the crt look's
+                // 7.7 MB) would otherwise be moved down once for every megabyte the pipe takes.
                 in.queued.erase(in.queued.begin(), in.queued.begin() + static_cast<long>(in.sent));
                 in.sent = 0;
             }

@@ -20,6 +20,7 @@
 #include "host/contact_sheet.h"
 #include "host/frame_log.h"
 #include "host/input_script.h"
+#include "host/look.h"
 #include "host/output_names.h"
 #include "host/pause.h"
 #include "host/phase_jump.h"
@@ -66,7 +67,7 @@ bool start_outputs(const Settings& s, std::string* error, int* code) {
             return false;
         }
         video = std::make_unique<host::VideoRecorder>();
-        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true};
+        host::VideoOptions options{s.record, s.record_exact, s.record_scale, true, host::recording_look(s.record_exact)};
         if (!video->start(options, output, 0, error)) return false;
     }
     return true;
@@ -129,6 +130,7 @@ bool start_machine(std::string* error, int* exit_code) {
     int& code = *exit_code;
     code = exit_usage;
     reset_lost_output();
+    host::reset_look();
     const Settings& s = settings();
     if (!check_window_possible(error)) {
         code = exit_unavailable;

@@ -19,6 +19,7 @@
 #include "dos/clock.h"
 #include "dos/lost_output.h"
 #include "dos/rtl_state.h"
+#include "host/look.h"
 #include "host/window.h"
 #include "machine.h"
 #include "settings/settings.h"
@@ -74,6 +75,9 @@ void restart_at(int phase) {
     Handover h;
     window_geometry(&h.x, &h.y, &h.width, &h.height, &h.fullscreen);
     std::vector<std::string> arguments = restart_arguments(program_arguments, clock::start_time_of_day(), phase);
+    // The look F9 chose goes on too.
+    if ((current_look() == Look::crt) != settings().look_crt)
+        arguments.push_back(current_look() == Look::crt ? "--look=crt" : "--look=sharp");
 
     // What the run has written so far is finished here: the frame log goes on from it.
     stop_machine_keeping_window();

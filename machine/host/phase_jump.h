@@ -1,8 +1,9 @@
 // Page Down, Page Up and Home in the window: the show goes on from the start of the next or
 // the previous phase, or from the start of the show. The show's state is made only by a run
 // from the program's start, so a jump is a fresh start of the program (the same arguments,
-// the same time of day) with a start phase: it runs there fast and unseen on the virtual
-// clock, then plays on with the music from that point, exactly as MODE13_START_PHASE does.
+// the same time of day, the look shown) with a start phase: it runs there fast and unseen on
+// the virtual clock, then plays on with the music from that point, exactly as
+// MODE13_START_PHASE does.
 // The window stays on the screen meanwhile (a small child process of the old program holds
 // it), and the new program opens its own at the same place and size before it goes. The
 // frame log goes on in the same file; a journal starts again with the new run. While frames

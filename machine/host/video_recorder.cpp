@@ -20,6 +20,8 @@ namespace {
 
 constexpr int show_phases = 34;
 constexpr int picture_bytes = display::width * display::height * 3;
+// The crt look of a recording: 5 x 6 the display, as the sharp recording's pixels are.
+constexpr int crt_width = 1600, crt_height = 1200;
 constexpr auto progress_interval = std::chrono::milliseconds(250);
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -30,17 +32,20 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 bool is_video_name(const std::string& path) { return ends_with(path, ".mp4") || ends_with(path, ".mkv"); }
 
-std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_hz) {
+std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_hz, bool crt) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.6g", refresh_hz);
     bool mp4 = ends_with(o.path, ".mp4");
     // Nearest neighbour 5 x 6 gives exact pixels at 4:3; at scale 1 the player stretches them.
-    std::string picture = o.scale == 1 ? "setsar=5/6" : "scale=1600:1200:flags=neighbor,setsar=1";
+    // The crt look comes at its size already.
+    std::string picture = crt ? "setsar=1" : o.scale == 1 ? "setsar=5/6" : "scale=1600:1200:flags=neighbor,setsar=1";
+    std::string format = crt ? "bgra" : "rgb24";
+    std::string size = crt ? std::to_string(crt_width) + "x" + std::to_string(crt_height) : "320x200";
     std::vector<std::string> a = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                   // Both inputs are raw and described in full here: ffmpeg need not read ahead in one
                                   // of them to learn what it holds, which would leave the other waiting.
-                                  "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                  "-video_size", "320x200", "-framerate", rate, "-thread_queue_size", "64", "-i",
+                                  "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", format,
+                                  "-video_size", size, "-framerate", rate, "-thread_queue_size", "64", "-i",
                                   "pipe:3", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100",
                                   "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4", "-map", "0:v:0", "-map",
                                   "1:a:0", "-vf", picture};
@@ -65,10 +70,12 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
 
 bool VideoRecorder::start(const VideoOptions& o, int output, uint64_t from_us, std::string* error) {
     options = o;
+    crt = o.scale == 1 ? crt_look_shown_at(o.look, display::width, display::height)
+                       : crt_look_shown_at(o.look, crt_width, crt_height);
     std::string program = find_ffmpeg();
     std::string reason = "ffmpeg is not on the PATH";
     bool running = !program.empty() &&
-                   ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate()), output, &reason);
+                   ffmpeg.start(program, ffmpeg_arguments(o, display::refresh_rate(), crt), output, &reason);
     ::close(output);
     if (!running) {
         *error = "mode13: cannot record " + shown_path(o.path) + ": " + reason;
@@ -87,6 +94,11 @@ void VideoRecorder::begin_at(uint64_t from_us) {
 }
 
 void VideoRecorder::hold_picture(const uint8_t* pixels, const uint8_t* dac) {
+    if (crt) {
+        crt_picture.resize(static_cast<size_t>(crt_width) * crt_height);
+        crt_look.draw(pixels, dac, crt_width, crt_height, crt_picture.data(), crt_width, PixelOrder::argb);
+        return;
+    }
     uint8_t colours[256][3];
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) colours[i][c] = widen_dac_component(dac[i * 3 + c]);
@@ -108,7 +120,7 @@ bool VideoRecorder::write_refreshes_until(int64_t end) {
         cdrom::read_output(sound_written, sound.data(), sound_end - sound_written);
         sound_written = sound_end;
         if (!ffmpeg.write(1, sound.data(), sound.size() * sizeof(int16_t)) ||
-            !ffmpeg.write(0, picture.data(), picture.size()))
+            !ffmpeg.write(0, held_bytes(), held_size()))
             return false;
         ++pictures_written;
     }

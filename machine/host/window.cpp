@@ -1,8 +1,10 @@
 // The host window on SDL2. The 320 x 200 picture is shown with each pixel 1.2 times as tall
 // as wide (or square), scaled by the largest whole number that fits, nearest neighbour,
-// centred with black bars. Alt+Enter toggles full screen; the mouse is grabbed only there.
-// Space and Pause pause the show; Page Down, Page Up and Home go to another phase. The title
-// says the phase, the show time and the pause.
+// centred with black bars; in the crt look it fills the largest area of its aspect that
+// fits instead, drawn by the crt look at that size in the screen's own pixels. Alt+Enter
+// toggles full screen (the mouse is grabbed only there); F9 switches the look. Space and
+// Pause pause the show; Page Down, Page Up and Home go to another phase. The title says the
+// phase, the show time, the look and the pause.
 //
 // Sections: state; picture placement; title; events; opening and closing; showing.
 #include "host/window.h"
@@ -19,6 +21,8 @@
 #include "dos/console.h"
 #include "dos/rtl_state.h"
 #include "host/capture.h"
+#include "host/crt_look.h"
+#include "host/look.h"
 #include "host/pause.h"
 #include "host/phase_jump.h"
 #include "host/picture_conversion.h"
@@ -38,38 +42,41 @@ constexpr int picture_width = display::width;
 constexpr int picture_height = display::height;
 // Events are read at most this often, so that a show polling keys in a busy loop stays cheap.
 constexpr auto event_interval = std::chrono::milliseconds(2);
-// The title's phase and time change at most this often; a pause shows at once.
+// The title's phase and time change at most this often; a pause or a look shows at once.
 constexpr auto title_interval = std::chrono::seconds(1);
 
 struct HostWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* crt_texture = nullptr;  // the crt look, crt_width x crt_height
+    int crt_width = 0, crt_height = 0;
+    // Where the picture was last drawn, in the window's coordinates.
+    int drawn_x = 0, drawn_y = 0, drawn_width = 0, drawn_height = 0;
     bool fullscreen = false;
     int buttons = 0;
     std::chrono::steady_clock::time_point last_pump{};
-    std::string title = "mode13";
-    bool title_paused = false;
+    std::string title;
+    bool title_paused = false, title_crt = false;
     std::chrono::steady_clock::time_point title_set{};
     int windowed_width = 0, windowed_height = 0;  // the size before full screen
 };
 HostWindow host;
+CrtLook crt_look;
+// The frame shown, for drawing it again at another size or in the other look.
+uint8_t shown_pixels[picture_width * picture_height];
+uint8_t shown_dac[256 * 3];
 
 // The picture's height on the host before scaling: 240 rows for 4:3, 200 for square pixels.
 int shown_height() { return settings().aspect_4_3 ? picture_height * 6 / 5 : picture_height; }
 
 // ---- picture placement ---------------------------------------------------------------
 
-// Where the picture goes in an area of this size: the largest whole scale that fits, or,
-// in an area smaller than the picture, the largest size that keeps the aspect.
-SDL_Rect picture_rect(int area_width, int area_height) {
+// The largest area of the picture's aspect that fits, centred: where the crt look goes.
+SDL_Rect aspect_rect(int area_width, int area_height) {
     int tall = shown_height();
-    int scale = std::min(area_width / picture_width, area_height / tall);
     SDL_Rect r;
-    if (scale >= 1) {
-        r.w = picture_width * scale;
-        r.h = tall * scale;
-    } else if (area_width * tall <= area_height * picture_width) {
+    if (area_width * tall <= area_height * picture_width) {
         r.w = area_width;
         r.h = std::max(1, area_width * tall / picture_width);
     } else {
@@ -81,31 +88,73 @@ SDL_Rect picture_rect(int area_width, int area_height) {
     return r;
 }
 
+// Where the sharp picture goes in an area of this size: the largest whole scale that fits,
+// or, in an area smaller than the picture, the largest size that keeps the aspect.
+SDL_Rect picture_rect(int area_width, int area_height) {
+    int tall = shown_height();
+    int scale = std::min(area_width / picture_width, area_height / tall);
+    if (scale < 1) return aspect_rect(area_width, area_height);
+    SDL_Rect r{0, 0, picture_width * scale, tall * scale};
+    r.x = (area_width - r.w) / 2;
+    r.y = (area_height - r.h) / 2;
+    return r;
+}
+
+// The picture as last drawn, in the window's own coordinates (which a high-density screen
+// counts in fewer pixels than the renderer); before the first drawing, where it will be.
 SDL_Rect picture_rect_in_window() {
+    if (host.drawn_width > 0) return SDL_Rect{host.drawn_x, host.drawn_y, host.drawn_width, host.drawn_height};
     int w, h;
     SDL_GetWindowSize(host.window, &w, &h);
     return picture_rect(w, h);
 }
 
+// The crt look at the size of `area`, into a texture of that size.
+bool draw_crt(const SDL_Rect& area) {
+    if (!host.crt_texture || host.crt_width != area.w || host.crt_height != area.h) {
+        if (host.crt_texture) SDL_DestroyTexture(host.crt_texture);
+        host.crt_texture =
+            SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+        if (!host.crt_texture) return false;
+        host.crt_width = area.w;
+        host.crt_height = area.h;
+    }
+    void* target;
+    int pitch;
+    if (SDL_LockTexture(host.crt_texture, nullptr, &target, &pitch) != 0) return false;
+    crt_look.draw(shown_pixels, shown_dac, area.w, area.h, static_cast<uint32_t*>(target), pitch / 4, PixelOrder::argb);
+    SDL_UnlockTexture(host.crt_texture);
+    return true;
+}
+
 void redraw() {
     int w, h;
     SDL_GetRendererOutputSize(host.renderer, &w, &h);
-    SDL_Rect target = picture_rect(w, h);
+    SDL_Rect crt_area = aspect_rect(w, h);
+    bool crt = crt_look_shown_at(current_look(), crt_area.w, crt_area.h) && draw_crt(crt_area);
+    SDL_Rect target = crt ? crt_area : picture_rect(w, h);
+    int window_width, window_height;
+    SDL_GetWindowSize(host.window, &window_width, &window_height);
+    auto in_window = [&](int pixels) { return pixels * window_width / std::max(1, w); };
+    host.drawn_x = in_window(target.x), host.drawn_y = in_window(target.y);
+    host.drawn_width = std::max(1, in_window(target.w)), host.drawn_height = std::max(1, in_window(target.h));
     SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(host.renderer);
-    SDL_RenderCopy(host.renderer, host.texture, nullptr, &target);
+    SDL_RenderCopy(host.renderer, crt ? host.crt_texture : host.texture, nullptr, &target);
     SDL_RenderPresent(host.renderer);
 }
 
 // ---- title ---------------------------------------------------------------------------
 
 void update_title(std::chrono::steady_clock::time_point now) {
-    bool is_paused = paused();
-    if (is_paused == host.title_paused && now - host.title_set < title_interval) return;
-    std::string title = window_title(rtl::show_phase(), last_presented_ticks(), is_paused);
+    bool is_paused = paused(), crt = current_look() == Look::crt;
+    bool at_once = is_paused != host.title_paused || crt != host.title_crt;
+    if (!at_once && now - host.title_set < title_interval) return;
+    std::string title = window_title(rtl::show_phase(), last_presented_ticks(), crt, is_paused);
     if (title == host.title) return;
     host.title = title;
     host.title_paused = is_paused;
+    host.title_crt = crt;
     host.title_set = now;
     SDL_SetWindowTitle(host.window, title.c_str());
 }
@@ -140,6 +189,14 @@ int extended_scan_code(SDL_Keycode key) {
     return 0;
 }
 
+// F9: the other look, said in the title and on standard error, shown at once.
+void switch_look() {
+    set_look(current_look() == Look::crt ? Look::sharp : Look::crt);
+    update_title(std::chrono::steady_clock::now());
+    std::fprintf(stderr, "mode13: %s\n", current_look() == Look::crt ? "the crt look" : "sharp pixels");
+    redraw();
+}
+
 void key_down(const SDL_KeyboardEvent& event) {
     SDL_Keycode key = event.keysym.sym;
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -154,7 +211,11 @@ void key_down(const SDL_KeyboardEvent& event) {
         else toggle_capture_video();
         return;
     }
-    // So are the pause and the phase keys (the show reads no key but Escape).
+    // So are the look's, the pause's and the phase keys (the show reads no key but Escape).
+    if (key == SDLK_F9) {
+        if (!event.repeat) switch_look();
+        return;
+    }
     if (key == SDLK_SPACE || key == SDLK_PAUSE || key == SDLK_PAGEDOWN || key == SDLK_PAGEUP || key == SDLK_HOME) {
         if (event.repeat) return;
         if (key == SDLK_PAGEDOWN) jump_to_next_phase();
@@ -294,7 +355,9 @@ bool open_window(std::string* reason) {
         height = shown_height() * scale;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    host.window = SDL_CreateWindow("mode13", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    host.title = window_title(0, 0, current_look() == Look::crt, false);
+    host.title_crt = current_look() == Look::crt;
+    host.window = SDL_CreateWindow(host.title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (host.window) host.renderer = SDL_CreateRenderer(host.window, -1, 0);
     if (host.renderer)
         host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -312,6 +375,7 @@ bool open_window(std::string* reason) {
 }
 
 void close_window() {
+    if (host.crt_texture) SDL_DestroyTexture(host.crt_texture);
     if (host.texture) SDL_DestroyTexture(host.texture);
     if (host.renderer) SDL_DestroyRenderer(host.renderer);
     if (host.window) {
@@ -340,6 +404,8 @@ void window_geometry(int* x, int* y, int* width, int* height, bool* fullscreen) 
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
+    std::memcpy(shown_pixels, pixels, sizeof shown_pixels);
+    std::memcpy(shown_dac, dac, sizeof shown_dac);
     void* target;
     int pitch;
     if (SDL_LockTexture(host.texture, nullptr, &target, &pitch) != 0) return;

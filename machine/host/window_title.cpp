@@ -9,7 +9,7 @@ namespace {
 constexpr int show_phases = 34;
 }
 
-std::string window_title(int phase, uint32_t ticks, bool paused) {
+std::string window_title(int phase, uint32_t ticks, bool crt_look, bool paused) {
     std::string title = "mode13";
     if (phase >= 1 && phase <= show_phases) {
         char where[64];
@@ -18,6 +18,7 @@ std::string window_title(int phase, uint32_t ticks, bool paused) {
                       seconds % 60);
         title += where;
     }
+    if (crt_look) title += " - crt look";
     if (paused) title += " - paused";
     return title;
 }

@@ -116,6 +116,7 @@ const std::vector<KeyRow>& key_table() {
         {"left button", "the next palette (in the pan phases: a random other pan palette)"},
         {"right button", "early phases: switches between the two palette rotations; pan phases: reverses the pan"},
         {"Alt+Enter", "full screen on and off (the mouse is grabbed only in full screen)"},
+        {"F9", "sharp pixels or the crt look (above); the window's title says \"crt look\" while it shows it"},
         {"Ctrl+F5",
          "a still of the display into the capture folder (`MODE13_CAPTURE_DIR`), as an indexed PNG with the "
          "display's palette and its 5:6 pixel aspect; prints its path (in a browser: a download)"},

@@ -120,6 +120,12 @@ const std::vector<SettingRow>& setting_table() {
          [](Text v, Settings& s, std::string*) { return read_either(v, "4:3", "square", &s.aspect_4_3); },
          "4:3 or square", "`4:3`", "`4:3` (each pixel 1.2 times as tall as wide, as on the VGA display) or `square`",
          nullptr},
+        {"MODE13_LOOK", [](Text v, Settings& s, std::string*) { return read_either(v, "crt", "sharp", &s.look_crt); },
+         "sharp or crt", "`sharp`",
+         "`sharp`: each pixel a block of one colour; `crt`: as a VGA monitor showed the mode, scan lines, soft edges "
+         "and a little glow, in the window from 3 screen pixels per display row on, and in video recordings (below); "
+         "F9 switches between them in the window",
+         nullptr},
         {"MODE13_REFRESH", read_refresh, "0, or 1 to 1000 Hz", "`70.086`",
          "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for "
          "measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show "

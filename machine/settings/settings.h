@@ -15,6 +15,7 @@ struct Settings {
     int scale = 0;                    // MODE13_SCALE: integer scale, 0 = largest that fits
     bool fullscreen = false;          // MODE13_FULLSCREEN
     bool aspect_4_3 = true;           // MODE13_ASPECT: 4:3 or square
+    bool look_crt = false;            // MODE13_LOOK: crt, or sharp pixels
     double refresh_hz = 70.086;       // MODE13_REFRESH: 0 = unpaced
     int frame_step = 1;               // MODE13_FRAME_STEP: refresh intervals a completed frame advances
     bool virtual_clock = true;        // MODE13_CLOCK: real or virtual

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,5 +50,27 @@ ProcessResult run_command(const std::string& command) {
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+FfmpegStandIn::FfmpegStandIn(const std::string& where) : folder(where) {
+    // Two pictures of the crt look at 1600 x 1200, or many more at 320 x 200.
+    constexpr size_t kept_bytes = 2 * 1600 * 1200 * 4;
+    write_text_file(folder + "ffmpeg",
+                    "#!/bin/sh\n"
+                    "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
+                    "cat <&4 > /dev/null &\n"
+                    "tail -c " + std::to_string(kept_bytes) + " <&3 > \"$(dirname \"$0\")/pictures.raw\"\n"
+                    "wait\n"
+                    "touch \"$(dirname \"$0\")/ended\"\n");
+    std::filesystem::permissions(folder + "ffmpeg", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    path_before = path ? path : "";
+    ::setenv("PATH", (folder + ":" + path_before).c_str(), 1);
+}
+
+FfmpegStandIn::~FfmpegStandIn() { ::setenv("PATH", path_before.c_str(), 1); }
+
+std::string FfmpegStandIn::arguments() const { return read_text_file(folder + "arguments.txt"); }
+std::string FfmpegStandIn::pictures() const { return read_text_file(folder + "pictures.raw"); }
+bool FfmpegStandIn::ended() const { return std::filesystem::exists(folder + "ended"); }
 
 }  // namespace host_test

@@ -21,4 +21,20 @@ struct ProcessResult {
 // Runs a shell command line and waits for it.
 ProcessResult run_command(const std::string& command);
 
+// A stand-in for ffmpeg, first on the PATH while it lives: it takes what a video recorder
+// hands ffmpeg and keeps it in its folder, its arguments one a line in "arguments.txt" and
+// the last 15 MB of the pictures as they came in "pictures.raw"; once both its inputs are
+// closed it has ended.
+class FfmpegStandIn {
+public:
+    explicit FfmpegStandIn(const std::string& folder);
+    ~FfmpegStandIn();
+    std::string arguments() const;
+    std::string pictures() const;
+    bool ended() const;
+
+private:
+    std::string folder, path_before;
+};
+
 }  // namespace host_test

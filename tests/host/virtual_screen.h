@@ -16,7 +16,8 @@
 // An X server of our own on a free display number, ended when the test is over.
 class VirtualScreen {
 public:
-    static constexpr int width = 1024, height = 768;
+    explicit VirtualScreen(int width = 1024, int height = 768) : width(width), height(height) {}
+    const int width, height;
 
     bool start(std::string* why) {
         int fds[2];

@@ -21,24 +21,27 @@
 
 namespace {
 
-TEST(WindowTitle, NamesThePhaseTheShowTimeAndThePause) {
+TEST(WindowTitle, NamesThePhaseTheShowTimeTheLookAndThePause) {
     struct Case {
         int phase;
         uint32_t ticks;
-        bool paused;
+        bool crt, paused;
         const char* title;
     };
     const Case cases[] = {
-        {0, 0, false, "mode13"},
-        {0, 90, true, "mode13 - paused"},
-        {1, 350, false, "mode13 - phase 1 of 34 - 0:03"},
-        {14, 8999, false, "mode13 - phase 14 of 34 - 1:29"},
-        {14, 8999, true, "mode13 - phase 14 of 34 - 1:29 - paused"},
-        {34, 32900, false, "mode13 - phase 34 of 34 - 5:29"},
-        {34, 60100, false, "mode13 - phase 34 of 34 - 10:01"},
-        {35, 33000, false, "mode13"},
+        {0, 0, false, false, "mode13"},
+        {0, 90, false, true, "mode13 - paused"},
+        {0, 90, true, false, "mode13 - crt look"},
+        {1, 350, false, false, "mode13 - phase 1 of 34 - 0:03"},
+        {14, 8999, false, false, "mode13 - phase 14 of 34 - 1:29"},
+        {14, 8999, false, true, "mode13 - phase 14 of 34 - 1:29 - paused"},
+        {14, 8999, true, true, "mode13 - phase 14 of 34 - 1:29 - crt look - paused"},
+        {34, 32900, false, false, "mode13 - phase 34 of 34 - 5:29"},
+        {34, 60100, false, false, "mode13 - phase 34 of 34 - 10:01"},
+        {35, 33000, false, false, "mode13"},
     };
-    for (const Case& c : cases) EXPECT_EQ(machine::host::window_title(c.phase, c.ticks, c.paused), c.title);
+    for (const Case& c : cases)
+        EXPECT_EQ(machine::host::window_title(c.phase, c.ticks, c.crt, c.paused), c.title);
 }
 
 #ifdef MODE13_PROGRAM

@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "devices/display.h"
+#include "host/crt_look.h"
 #include "host/window.h"
 #include "host_test_support.h"
 #include "machine.h"
@@ -39,11 +41,11 @@ struct Box {
 };
 
 // Where the screen is not black: the picture, which uses no black.
-Box lit_box(const std::vector<uint8_t>& rgb) {
+Box lit_box(const std::vector<uint8_t>& rgb, const VirtualScreen& screen) {
     Box b;
-    for (int y = 0; y < VirtualScreen::height; ++y)
-        for (int x = 0; x < VirtualScreen::width; ++x) {
-            const uint8_t* p = &rgb[(y * VirtualScreen::width + x) * 3];
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const uint8_t* p = &rgb[(y * screen.width + x) * 3];
             if (p[0] | p[1] | p[2]) {
                 b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
                 b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
@@ -56,6 +58,7 @@ uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 class Window : public ::testing::Test {
 protected:
+    explicit Window(int screen_width = 1024, int screen_height = 768) : screen(screen_width, screen_height) {}
     void SetUp() override {
         std::string why;
         if (host_test::run_command("command -v Xvfb && command -v import && command -v convert").exit_code != 0)
@@ -102,15 +105,15 @@ TEST_P(WindowAspect, ShowsThePictureAtItsAspectWithItsColours) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         display::complete_frame();
         rgb = screen.screenshot(folder);
-        ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
-        box = lit_box(rgb);
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(screen.width * screen.height * 3));
+        box = lit_box(rgb, screen);
     }
     ASSERT_EQ(box.width(), c.width) << c.aspect;
     ASSERT_EQ(box.height(), c.height) << c.aspect;
     for (int q = 0; q < 4; ++q) {
         int x = box.x0 + box.width() / 4 + (q & 1) * box.width() / 2;
         int y = box.y0 + box.height() / 4 + (q >> 1) * box.height() / 2;
-        const uint8_t* shown = &rgb[(y * VirtualScreen::width + x) * 3];
+        const uint8_t* shown = &rgb[(y * screen.width + x) * 3];
         const uint8_t* dac = display::dac() + (1 + q) * 3;
         EXPECT_EQ(shown[0], widen(dac[0])) << c.aspect << " quadrant " << q;
         EXPECT_EQ(shown[1], widen(dac[1])) << c.aspect << " quadrant " << q;
@@ -143,8 +146,8 @@ Box wait_for_picture(const VirtualScreen& screen, const std::string& folder, int
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         display::complete_frame();
         *rgb = screen.screenshot(folder);
-        if (rgb->size() != static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3)) break;
-        box = lit_box(*rgb);
+        if (rgb->size() != static_cast<size_t>(screen.width * screen.height * 3)) break;
+        box = lit_box(*rgb, screen);
     }
     return box;
 }
@@ -468,6 +471,198 @@ TEST(WindowFallback, AWindowAskedForThatCannotOpenEndsTheProgramAtOnce) {
     }
 }
 
+// ---- the crt look --------------------------------------------------------------------
+
+// On a screen large enough for a window of scale 5.
+class CrtWindow : public Window {
+protected:
+    CrtWindow() : Window(1700, 1300) {}
+
+    SDL_Window* window() {
+        SDL_Window* found = nullptr;
+        for (Uint32 id = 1; id < 16 && !found; ++id) found = SDL_GetWindowFromID(id);
+        return found;
+    }
+    // A picture of many colours and edges, none of them black.
+    void draw_picture() {
+        uint8_t dac[768];
+        for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>(8 + (i * 29 + i / 3 * 7) % 56);
+        display::write_dac(0, 256, dac);
+        for (int y = 0; y < display::height; ++y)
+            for (int x = 0; x < display::width; ++x)
+                display::memory()[y * display::width + x] = static_cast<uint8_t>(x / 3 * 5 + y / 4 * 11 + (x * y) % 3);
+        display::complete_frame();
+    }
+    // The window's width x height pixels from (x, y) on as the screen shows them, RGB; looked
+    // at again (presenting meanwhile) until they are `wanted`, or the tries are over.
+    std::vector<uint8_t> shown(int width, int height, const std::vector<uint8_t>& wanted = {}, int x = 0, int y = 0) {
+        int left, top;
+        SDL_GetWindowPosition(window(), &left, &top);
+        left += x, top += y;
+        std::vector<uint8_t> area;
+        for (int attempt = 0; attempt < 30 && (area.empty() || (!wanted.empty() && area != wanted)); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            display::complete_frame();
+            std::vector<uint8_t> rgb = screen.screenshot(folder);
+            if (rgb.size() != static_cast<size_t>(screen.width * screen.height * 3)) continue;
+            area.clear();
+            for (int y = top; y < top + height; ++y)
+                area.insert(area.end(), &rgb[(static_cast<size_t>(y) * screen.width + left) * 3],
+                            &rgb[(static_cast<size_t>(y) * screen.width + left + width) * 3]);
+        }
+        return area;
+    }
+    // The display in the crt look at this size, RGB.
+    static std::vector<uint8_t> crt_look_of_display(int width, int height) {
+        std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+        machine::host::CrtLook look;
+        look.draw(display::memory(), display::dac(), width, height, argb.data(), width, machine::host::PixelOrder::argb);
+        std::vector<uint8_t> rgb;
+        for (uint32_t p : argb) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        return rgb;
+    }
+    // Presses a key of the machine's and waits for what it does, pumping the window's events.
+    void press(unsigned long keysym, bool with_ctrl, const char* title, const std::function<bool()>& done) {
+        ASSERT_TRUE(host_test::send_key_to_window_named(screen.name, title, keysym, with_ctrl)) << title;
+        for (int tries = 0; tries < 2000 && !done(); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(direct_console_input(), -1) << "the key is the machine's";
+        }
+        ASSERT_TRUE(done());
+    }
+};
+
+// One frame, in the window at scale 5 and in a video recorded from it with Ctrl+F7: the
+// screen shows the crt look's pixels, and the recorder hands ffmpeg the same.
+TEST_F(CrtWindow, TheWindowAndAVideoRecordedFromItHoldTheSamePixels) {
+    host_test::FfmpegStandIn ffmpeg(folder);
+    host_test::start_machine_with(
+        "MODE13_VIDEO=window\nMODE13_SCALE=5\nMODE13_LOOK=crt\nMODE13_CLOCK=real\nMODE13_SOUND=off\n"
+        "MODE13_CAPTURE_DIR=" +
+        folder + "shots/");
+    draw_picture();
+    std::vector<uint8_t> expected = crt_look_of_display(1600, 1200);
+    std::vector<uint8_t> on_screen = shown(1600, 1200, expected);
+    ASSERT_EQ(on_screen.size(), expected.size());
+    EXPECT_TRUE(on_screen == expected) << "the window shows the crt look's pixels";
+
+    auto recording = [&] { return !ffmpeg.arguments().empty(); };
+    press(host_test::XK_F7_symbol, true, "mode13 - crt look", recording);
+    for (int f = 0; f < 20; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        display::complete_frame();
+    }
+    press(host_test::XK_F7_symbol, true, "mode13 - crt look", [&] { return ffmpeg.ended(); });
+    std::string pictures = ffmpeg.pictures();
+    ASSERT_EQ(pictures.size() % (1600 * 1200 * 4), 0u);
+    const std::string last = pictures.substr(pictures.size() - 1600 * 1200 * 4);
+    std::vector<uint8_t> recorded;
+    for (size_t i = 0; i < last.size(); i += 4)
+        recorded.insert(recorded.end(), {uint8_t(last[i + 2]), uint8_t(last[i + 1]), uint8_t(last[i])});
+    EXPECT_TRUE(recorded == on_screen) << "the recording holds what the window shows";
+}
+
+// F9 switches between sharp pixels and the crt look, saying so in the title; the show never
+// sees the key. Back in the sharp look, the window shows what it showed before.
+TEST_F(CrtWindow, F9SwitchesTheLookAndTheTitleSaysWhich) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=3\nMODE13_SOUND=off");
+    draw_picture();
+    std::vector<uint8_t> sharp = shown(960, 720);
+    EXPECT_STREQ(SDL_GetWindowTitle(window()), "mode13");
+    press(host_test::XK_F9_symbol, false, "mode13", [&] { return std::string(SDL_GetWindowTitle(window())) != "mode13"; });
+    EXPECT_STREQ(SDL_GetWindowTitle(window()), "mode13 - crt look");
+    std::vector<uint8_t> crt = crt_look_of_display(960, 720);
+    EXPECT_TRUE(shown(960, 720, crt) == crt) << "the crt look at scale 3";
+    EXPECT_FALSE(crt == sharp);
+    press(host_test::XK_F9_symbol, false, "mode13 - crt look", [&] { return std::string(SDL_GetWindowTitle(window())) == "mode13"; });
+    EXPECT_TRUE(shown(960, 720, sharp) == sharp) << "sharp pixels again";
+}
+
+// Resized (as full screen resizes it), the window shows the crt look in the largest area of
+// 4:3 that fits, pillarboxed or letterboxed; where that is too small for it, sharp pixels at
+// the largest whole scale.
+TEST_F(CrtWindow, AResizedWindowShowsTheCrtLookInTheLargestAreaOf4To3) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=3\nMODE13_LOOK=crt\nMODE13_SOUND=off");
+    draw_picture();
+    struct Case {
+        int window_width, window_height, x, y, width, height;
+        bool crt;
+    };
+    for (Case c : {Case{1600, 900, 200, 0, 1200, 900, true}, Case{1000, 1000, 0, 125, 1000, 750, true},
+                   Case{700, 500, 30, 10, 640, 480, false}}) {
+        SDL_SetWindowSize(window(), c.window_width, c.window_height);
+        SDL_SetWindowPosition(window(), 0, 0);
+        if (c.crt) {
+            std::vector<uint8_t> expected = crt_look_of_display(c.width, c.height);
+            EXPECT_TRUE(shown(c.width, c.height, expected, c.x, c.y) == expected) << c.window_width << " x " << c.window_height;
+        } else {
+            std::vector<uint8_t> rgb;
+            Box box = wait_for_picture(screen, folder, c.width, c.height, &rgb);
+            EXPECT_EQ(box.x0, c.x);
+            EXPECT_EQ(box.y0, c.y);
+            // Sharp: the first display pixel is a block of 2 x 2.4 output pixels of its colour.
+            const uint8_t* first = &rgb[(static_cast<size_t>(c.y) * screen.width + c.x) * 3];
+            const uint8_t* dac = &display::dac()[display::memory()[0] * 3];
+            EXPECT_EQ(first[0], widen(dac[0]));
+            EXPECT_EQ(first[1], widen(dac[1]));
+            EXPECT_EQ(first[2], widen(dac[2]));
+        }
+    }
+}
+
+// A video started with Ctrl+F7 is in the look the window shows, but an exact one only in the
+// crt look when MODE13_LOOK=crt asked for it.
+struct RecordedLookCase {
+    const char* name;
+    const char* settings;
+    bool press_f9, crt;
+};
+
+class CrtWindowRecording : public CrtWindow, public ::testing::WithParamInterface<RecordedLookCase> {};
+
+TEST_P(CrtWindowRecording, AVideoFromTheWindowIsInTheLookItShowsUnlessExact) {
+    const RecordedLookCase c = GetParam();
+    host_test::FfmpegStandIn ffmpeg(folder);
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=3\nMODE13_CLOCK=real\nMODE13_SOUND=off\n"
+                                  "MODE13_CAPTURE_DIR=" + folder + "shots/\n" + c.settings);
+    draw_picture();
+    std::string title = std::string(c.settings).find("MODE13_LOOK=crt") != std::string::npos ? "mode13 - crt look" : "mode13";
+    if (c.press_f9) {
+        press(host_test::XK_F9_symbol, false, title.c_str(), [&] { return SDL_GetWindowTitle(window()) != title; });
+        title = SDL_GetWindowTitle(window());
+    }
+    press(host_test::XK_F7_symbol, true, title.c_str(), [&] { return !ffmpeg.arguments().empty(); });
+    std::string arguments = ffmpeg.arguments();
+    EXPECT_NE(arguments.find(c.crt ? "bgra\n-video_size\n1600x1200\n" : "rgb24\n-video_size\n320x200\n"),
+              std::string::npos)
+        << arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, CrtWindowRecording,
+    ::testing::Values(RecordedLookCase{"CrtAfterF9", "", true, true},
+                      RecordedLookCase{"ExactAfterF9", "MODE13_RECORD_QUALITY=exact", true, false},
+                      RecordedLookCase{"ExactAskedForCrt", "MODE13_LOOK=crt\nMODE13_RECORD_QUALITY=exact", false, true},
+                      RecordedLookCase{"SharpAfterF9FromCrt", "MODE13_LOOK=crt", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At scale 2 the window has 2.4 rows for a display row: the crt look falls back to sharp
+// pixels, saying so once however often it draws.
+TEST_F(Window, TheCrtLookTooSmallForTheWindowShowsSharpPixelsSayingSoOnce) {
+    ::testing::internal::CaptureStderr();
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_SCALE=2\nMODE13_LOOK=crt\nMODE13_SOUND=off");
+    draw_quadrants();
+    std::vector<uint8_t> rgb;
+    Box box = wait_for_picture(screen, folder, 640, 480, &rgb);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(box.width(), 640);
+    EXPECT_EQ(box.height(), 480);
+    const uint8_t* shown = &rgb[((box.y0 + 120) * screen.width + box.x0 + 160) * 3];
+    EXPECT_EQ(shown[0], 255) << "the top left quadrant's red, sharp";
+    EXPECT_EQ(shown[1], 0);
+    EXPECT_EQ(said, "mode13: the crt look needs a picture of at least 600 rows (3 a display row); sharp pixels at 640 x 480\n");
+}
+
 #ifdef MODE13_PROGRAM
 // The show itself in a window on the real clock: the window is 4:3 at its scale, a
 // screenshot taken while it plays is one of the frames it presented (as recorded), and an
@@ -507,8 +702,8 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     std::vector<std::filesystem::path> written;
     for (const auto& entry : std::filesystem::directory_iterator(frames)) written.push_back(entry.path());
     std::sort(written.begin(), written.end());
-    ASSERT_EQ(rgb.size(), static_cast<size_t>(VirtualScreen::width * VirtualScreen::height * 3));
-    int x0 = (VirtualScreen::width - 640) / 2, y0 = (VirtualScreen::height - 480) / 2;
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(screen.width * screen.height * 3));
+    int x0 = (screen.width - 640) / 2, y0 = (screen.height - 480) / 2;
     bool found = false;
     for (size_t n = 0; n < 30 && n < written.size() && !found; ++n) {
         std::string frame_rgb = folder + "frame.rgb";
@@ -522,7 +717,7 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
         for (int y = 0; y < 200 && same; ++y)
             for (int x = 0; x < 320 && same; ++x) {
                 int sx = x0 + 2 * x + 1, sy = y0 + static_cast<int>((y + 0.5) * 2.4);
-                same = std::memcmp(&rgb[(sy * VirtualScreen::width + sx) * 3], &frame[(y * 320 + x) * 3], 3) == 0;
+                same = std::memcmp(&rgb[(sy * screen.width + sx) * 3], &frame[(y * 320 + x) * 3], 3) == 0;
             }
         found = same;
     }

@@ -28,9 +28,10 @@ bool window_geometry_named(const std::string& display_name, const char* title, i
 // Sends the window of this title a key press and release (X key symbol), with the left Ctrl
 // key held around it when `with_ctrl`, as the X server sends a keyboard's; false when there
 // is no such window.
-// The X key symbols of F5 and F7, without Xlib's header here.
+// The X key symbols of F5, F7, F9, Space, Page Up and Page Down, without Xlib's header here.
 constexpr unsigned long XK_F5_symbol = 0xffc2;
 constexpr unsigned long XK_F7_symbol = 0xffc4;
+constexpr unsigned long XK_F9_symbol = 0xffc6;
 constexpr unsigned long XK_space_symbol = 0x0020;
 constexpr unsigned long XK_Page_Up_symbol = 0xff55;
 constexpr unsigned long XK_Page_Down_symbol = 0xff56;

@@ -1,5 +1,6 @@
 // The page around the program: loading with a progress bar, a click to start (browsers start
-// sound only after a gesture), the canvas scaled to the window with sharp pixels, the keys and
+// sound only after a gesture), the canvas scaled to the window with sharp pixels (or holding
+// the crt look at the screen's own pixels, drawn by the machine), the keys and
 // mouse queued for the machine, full screen and pointer lock, the sound's AudioWorklet, and the
 // settings taken from the page's address. The machine's web host (machine/host/web/) calls the
 // functions of `mode13page`.
@@ -10,7 +11,7 @@ const addressSettings = {
   time: 'MODE13_TIME', start_phase: 'MODE13_START_PHASE', aspect: 'MODE13_ASPECT',
   sound: 'MODE13_SOUND', refresh: 'MODE13_REFRESH', disc: 'MODE13_DISC', input: 'MODE13_INPUT',
   cd_version: 'MODE13_CD_VERSION', cd_drives: 'MODE13_CD_DRIVES', fault: 'MODE13_FAULT',
-  debug: 'MODE13_DEBUG',
+  debug: 'MODE13_DEBUG', look: 'MODE13_LOOK',
 };
 
 // Keys as DOS gives them: a byte, or (extended) a 0 byte and then the scan code.
@@ -20,12 +21,12 @@ const extendedKeys = {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
 for (let n = 1; n <= 10; ++n) extendedKeys['F' + n] = 58 + n;
 
 // The event kinds the web host reads (machine/host/web/window.cpp).
-const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5;
+const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5, eventLookKey = 6;
 
 const element = (id) => document.getElementById(id);
 const canvas = element('screen');
 const context = canvas.getContext('2d');
-const picture = context.createImageData(320, 200);
+let picture = context.createImageData(320, 200);
 
 const page = globalThis.mode13page = {
   settings: {},
@@ -34,7 +35,8 @@ const page = globalThis.mode13page = {
   // What a watcher or a test may read: frames presented, the picture's changes, the sound.
   stats: {loadMs: 0, startedAt: 0, presented: 0, changes: 0, lastSum: -1, pointer: [0, 0],
           phase: 0, firstPhase: 0, firstFrameMs: 0,
-          pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null},
+          pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null,
+          crtFrames: 0, crtMs: 0},
   audio: null,
 
   canvasOpen() { canvas.hidden = false; return true; },
@@ -42,7 +44,13 @@ const page = globalThis.mode13page = {
   isFullscreen() { return document.fullscreenElement != null; },
   nextEvent() { return page.events.shift(); },
 
-  present(rgba, pointerX, pointerY, phase) {
+  // The canvas takes the picture's size: 320 x 200, or the crt look's at the screen's pixels.
+  present(rgba, pointerX, pointerY, phase, width = 320, height = 200) {
+    if (picture.width !== width || picture.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      picture = context.createImageData(width, height);
+    }
     picture.data.set(rgba);
     context.putImageData(picture, 0, 0);
     const s = page.stats;
@@ -57,6 +65,17 @@ const page = globalThis.mode13page = {
     s.presented++;
     s.pointer = [pointerX, pointerY];
     s.phase = phase;
+  },
+
+  // The canvas's size on the screen in the screen's pixels, where the crt look is drawn.
+  pictureSize() {
+    return [Math.round(parseFloat(canvas.style.width) * devicePixelRatio),
+            Math.round(parseFloat(canvas.style.height) * devicePixelRatio)];
+  },
+  lookChanged(crt) { document.title = crt ? 'mode13 - crt look' : 'mode13'; },
+  crtLookDrawn(milliseconds) {
+    page.stats.crtFrames++;
+    page.stats.crtMs += milliseconds;
   },
 
   soundStart() {
@@ -123,6 +142,9 @@ function onKey(event) {
   } else if ((event.key === 'F5' || event.key === 'F7') && event.ctrlKey) {
     // The machine's capture keys, not the browser's reload: the show never sees them.
     if (!event.repeat) page.events.push([eventCaptureKey, Number(event.key.slice(1))]);
+  } else if (event.key === 'F9') {
+    // So is the look's.
+    if (!event.repeat) page.events.push([eventLookKey]);
   } else if (event.key in plainKeys) {
     page.events.push([eventKey, plainKeys[event.key]]);
   } else if (event.key in extendedKeys) {

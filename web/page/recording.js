@@ -114,10 +114,18 @@
 
   // Each frame the show presents, drawn into the video's canvas and handed over at once, so
   // that the video has the show's frames at its rate rather than the screen's.
-  function frame(rgba) {
-    video.picture.data.set(rgba);
-    video.small.putImageData(video.picture, 0, 0);
-    video.large.drawImage(video.smallCanvas, 0, 0, videoWidth, videoHeight);
+  // In the crt look the page's canvas holds it at the screen's size: the video takes it from
+  // there, smoothly scaled to its own.
+  function frame(rgba, shownWidth) {
+    if (shownWidth && shownWidth !== width) {
+      video.large.imageSmoothingEnabled = true;
+      video.large.drawImage(document.getElementById('screen'), 0, 0, videoWidth, videoHeight);
+      video.large.imageSmoothingEnabled = false;
+    } else {
+      video.picture.data.set(rgba);
+      video.small.putImageData(video.picture, 0, 0);
+      video.large.drawImage(video.smallCanvas, 0, 0, videoWidth, videoHeight);
+    }
     video.track.requestFrame();
     video.frames++;
   }
@@ -258,9 +266,9 @@
 
   // Every presented frame goes to the video too while one is recording.
   const present = page.present;
-  page.present = function (rgba, ...rest) {
-    present.call(page, rgba, ...rest);
-    if (video) frame(rgba);
+  page.present = function (rgba, pointerX, pointerY, phase, shownWidth, shownHeight) {
+    present.call(page, rgba, pointerX, pointerY, phase, shownWidth, shownHeight);
+    if (video) frame(rgba, shownWidth);
   };
 
   page.recording = {still, toggleVideo, stopVideo, withDuration};

@@ -11,6 +11,7 @@ const net = require('net');
 const puppeteer = require('puppeteer-core');
 const siteChecks = require('./site_checks');
 const recordingChecks = require('./recording_checks');
+const lookChecks = require('./look_checks');
 
 const [site, screenshotPath, runFolder] = process.argv.slice(2);
 const watchMs = 10000;
@@ -246,6 +247,7 @@ async function main() {
     await startPhase(browser, base);
     await missingFeatures(browser, base);
     await recordingChecks.recordInThePage(check, browser, base);
+    await lookChecks.crtLook(check, browser, base);
     if (runFolder) await siteChecks.ownDisc(check, browser, base, site, runFolder);
   } catch (error) {
     check('the page test ran to its end', false, String(error));
