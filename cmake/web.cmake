@@ -59,6 +59,11 @@ function(mode13_web_programs)
   # folder re-packs it without linking again.
   target_link_options(mode13 PRIVATE ${MODE13_WEB_LINK_OPTIONS} -sENVIRONMENT=web -sINVOKE_RUN=0
     -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=callMain,ENV)
+  # The page makes a program anew for each showing (createMode13), and checks its settings
+  # before the show starts (machine/host/web/page_settings.cpp): those two are kept by the
+  # linker, although nothing in the program calls them.
+  target_link_options(mode13 PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMode13
+    -Wl,--undefined=mode13_check_page_settings -Wl,--undefined=mode13_take_page_settings)
   set_target_properties(mode13 PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
   # Run at every build: it re-packs only when the run folder has changed, and renames only
   # what has.

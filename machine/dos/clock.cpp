@@ -32,6 +32,13 @@ uint32_t last_ticks_read = 0;
 // the readings down, a read that finds the same hundredth rests briefly, so that the
 // journal holds thousands of readings a second of waiting, not millions.
 constexpr auto journaled_wait_rest = std::chrono::microseconds(100);
+
+// A program that reads the same hundredth this many times in a row is waiting for the next
+// one: a host that shares the program's thread (a browser's page) gets the thread until then,
+// rather than the program spinning on it.
+constexpr int busy_wait_reads = 100;
+int same_ticks_reads = 0;
+
 Steady::time_point real_start() { return Steady::time_point(Steady::duration(real_start_ticks.load())); }
 void set_real_start(Steady::time_point t) { real_start_ticks.store(t.time_since_epoch().count()); }
 void move_real_start(Steady::duration by) { set_real_start(real_start() + by); }
@@ -41,13 +48,13 @@ uint64_t running_us() {
     auto elapsed = Steady::now() - real_start();
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
-
 }  // namespace
 
 void start(bool virtual_mode) {
     virtual_mode_on = virtual_mode || replaying();
     virtual_us = 0;
     last_ticks_read = 0;
+    same_ticks_reads = 0;
     holding = false;
     held_before_us = 0;
     set_real_start(Steady::now());
@@ -118,19 +125,32 @@ void charge_us(uint64_t microseconds) {
 void wait_until_us(uint64_t moment) {
     if (virtual_mode_on) {
         if (moment > virtual_us) virtual_us = moment;
+        // The run up to a start phase gives a browser's page its turns too; time held there
+        // is no time of the virtual clock's.
+        host::give_host_turn_when_due();
         return;
     }
     // A browser's page runs meanwhile; a time it held the program paused is left out.
     uint64_t paused_us = host::give_host_turn_until(real_start() + std::chrono::microseconds(moment));
     move_real_start(std::chrono::microseconds(paused_us));
-    std::this_thread::sleep_until(real_start() + std::chrono::microseconds(moment));
+    if (!host::host_turn_is_the_wait) std::this_thread::sleep_until(real_start() + std::chrono::microseconds(moment));
+}
+
+void let_host_run() {
+    uint64_t held_us = host::give_host_turn_when_due();
+    if (!virtual_mode_on) move_real_start(std::chrono::microseconds(held_us));
 }
 
 uint32_t read_ticks() {
     charge_us(10);
-    if (!virtual_mode_on) move_real_start(std::chrono::microseconds(host::give_host_turn_when_due()));
+    let_host_run();
     if (read_observer) read_observer();
     auto ticks = static_cast<uint32_t>(now_us() / 10000);
+    same_ticks_reads = ticks == last_ticks_read ? same_ticks_reads + 1 : 0;
+    if (!virtual_mode_on && same_ticks_reads >= busy_wait_reads) {
+        auto next_tick = std::chrono::microseconds((static_cast<uint64_t>(ticks) + 1) * 10000);
+        move_real_start(std::chrono::microseconds(host::give_host_turn_until(real_start() + next_tick)));
+    }
     if (!virtual_mode_on && journaling() && ticks == last_ticks_read) std::this_thread::sleep_for(journaled_wait_rest);
     last_ticks_read = ticks;
     return ticks;

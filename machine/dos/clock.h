@@ -25,6 +25,11 @@ void charge_us(uint64_t microseconds);
 // Virtual mode: jumps forward to the moment (never back). Real mode: sleeps until it.
 void wait_until_us(uint64_t moment);
 
+// Where the program works long without reading the clock (its start-up loading its files), a
+// host that shares its thread (a browser's page) gets a turn when one is due; time the host
+// held the program paused meanwhile is left out of the real clock.
+void let_host_run();
+
 // The program's clock read: hundredths of a second since start. In virtual mode each read
 // advances time by 10 us, so that busy-waits on the clock end.
 uint32_t read_ticks();

@@ -108,6 +108,7 @@ static std::FILE* open_stream(const char* name, const char* mode) {
 }
 
 RtlFile* open_file(const char* name, const char* mode) {
+    machine::clock::let_host_run();
     std::FILE* stream = open_stream(name, mode);
     if (!stream) {
         file_error = errno;

@@ -130,7 +130,7 @@ const std::vector<SettingRow>& setting_table() {
          "display refresh in Hz, 1 to 1000; a completed frame waits for the next refresh; `0` runs unpaced: for "
          "measuring speed. With the virtual clock, unpaced time moves only 10 µs a clock read, so the whole show "
          "becomes millions of frames (in the first phase about 25,000 for each second of the show) and runs many times "
-         "longer than the show; `0` is refused together with `MODE13_RECORD` (exit code 64)",
+         "longer than the show; `0` is refused together with `MODE13_RECORD` or `MODE13_START_PHASE` (exit code 64)",
          nullptr},
         {"MODE13_CLOCK",
          [](Text v, Settings& s, std::string*) { return read_either(v, "virtual", "real", &s.virtual_clock); },

@@ -57,6 +57,13 @@ bool check_together(const Settings& s, std::string* error) {
     // larger than a replay reads.
     if (s.refresh_hz == 0 && !s.journal.empty())
         return refused("MODE13_JOURNAL", s.journal, "a paced display: no journal while MODE13_REFRESH=0");
+    // Unpaced, the virtual clock of the run up to the phase advances only by its reads: minutes
+    // of computing for every second of the show.
+    if (s.refresh_hz == 0 && s.start_phase > 0) {
+        *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_START_PHASE=" + std::to_string(s.start_phase) +
+                 " (the run up to the phase needs a paced display)";
+        return false;
+    }
     if (s.refresh_hz == 0 && !s.record.empty()) {
         *error = "mode13: MODE13_REFRESH=0 cannot be used with MODE13_RECORD=" + shown_text(s.record) +
                  " (a recording takes one picture per refresh)";

@@ -214,6 +214,16 @@ TEST(Settings, AJournalAndAReplayOrAScriptAndAReplayAreRefusedTogether) {
     EXPECT_NE(error.find("MODE13_INPUT=keys is not valid"), std::string::npos) << error;
 }
 
+// Unpaced, the run up to a start phase would take minutes of computing per second of the show.
+TEST(Settings, AStartPhaseNeedsAPacedDisplay) {
+    std::string error;
+    EXPECT_FALSE(machine::load_settings_from("MODE13_REFRESH=0\nMODE13_START_PHASE=33", &error));
+    EXPECT_EQ(error,
+              "mode13: MODE13_REFRESH=0 cannot be used with MODE13_START_PHASE=33 "
+              "(the run up to the phase needs a paced display)");
+    EXPECT_TRUE(machine::load_settings_from("MODE13_REFRESH=35\nMODE13_START_PHASE=33", &error)) << error;
+}
+
 TEST(Settings, ProgramExits64OnABadSettingBeforeItStarts) {
     for (const BadCase& c : {bad_cases[1], bad_cases[5], bad_cases[12]}) {
         auto result = host_test::run_command(std::string("env MODE13_VIDEO=headless ") + c.name + "=" + c.value +

@@ -1,70 +1,80 @@
-// The page around the program: loading with a progress bar, a click to start (browsers start
-// sound only after a gesture), the canvas scaled to the window with sharp pixels (or holding
-// the crt look at the screen's own pixels, drawn by the machine), the keys and
-// mouse queued for the machine, full screen and pointer lock, the sound's AudioWorklet, and the
-// settings taken from the page's address. The machine's web host (machine/host/web/) calls the
-// functions of `mode13page`.
+// The page around the program: it fetches the program and its data (with a progress bar, and
+// a message and a retry when a fetch fails), has the program check the address's settings,
+// offers to start (browsers start sound only after a gesture), and runs the program, which
+// calls the functions of `mode13page` (machine/host/web/). The program is made anew for each
+// showing from what was fetched once, so that "Watch again" needs neither a reload nor a
+// download. The page draws the newest frame at each refresh of the screen: the display's
+// 320 x 200 scaled with sharp pixels, or the crt look that the machine draws at the canvas's
+// size in the screen's own pixels.
 'use strict';
 
-// The address's settings and the machine's settings they stand for.
-const addressSettings = {
-  time: 'MODE13_TIME', start_phase: 'MODE13_START_PHASE', aspect: 'MODE13_ASPECT',
-  sound: 'MODE13_SOUND', refresh: 'MODE13_REFRESH', disc: 'MODE13_DISC', input: 'MODE13_INPUT',
-  cd_version: 'MODE13_CD_VERSION', cd_drives: 'MODE13_CD_DRIVES', fault: 'MODE13_FAULT',
-  debug: 'MODE13_DEBUG', look: 'MODE13_LOOK',
-};
+// ---- what the machine's web host calls -----------------------------------------------------
 
-// Keys as DOS gives them: a byte, or (extended) a 0 byte and then the scan code.
-const plainKeys = {Escape: 27, Enter: 13, Backspace: 8, Tab: 9};
-const extendedKeys = {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-                      PageUp: 73, PageDown: 81, Insert: 82, Delete: 83};
-for (let n = 1; n <= 10; ++n) extendedKeys['F' + n] = 58 + n;
-
-// The event kinds the web host reads (machine/host/web/window.cpp).
-const eventKey = 1, eventExtendedKey = 2, eventMotion = 3, eventButtons = 4, eventCaptureKey = 5, eventLookKey = 6;
-
-const element = (id) => document.getElementById(id);
 const canvas = element('screen');
-const context = canvas.getContext('2d');
-let picture = context.createImageData(320, 200);
+const context2d = canvas.getContext('2d');
+let picture = context2d.createImageData(320, 200);
+
+const freshStats = () => ({
+  startedAt: 0, presented: 0, drawn: 0, changes: 0, lastSum: -1, pointer: [0, 0], phase: 0,
+  firstPhase: 0, firstFrameMs: 0, pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null,
+  crtFrames: 0, crtMs: 0,
+});
 
 const page = globalThis.mode13page = {
-  settings: {},
   events: [],
   running: false,
-  // What a watcher or a test may read: frames presented, the picture's changes, the sound.
-  stats: {loadMs: 0, startedAt: 0, presented: 0, changes: 0, lastSum: -1, pointer: [0, 0],
-          phase: 0, firstPhase: 0, firstFrameMs: 0,
-          pushedFrames: 0, playedFrames: 0, underruns: 0, pausedMs: 0, exitCode: null,
-          crtFrames: 0, crtMs: 0},
-  audio: null,
+  runs: 0,             // showings started since the page loaded
+  readyMs: 0,          // when the page first offered to start, from its navigation
+  instance: null,      // the program of the showing under way
+  audio: null,         // {context, node, gain} once sound has started
+  soundRun: 0,         // which showing's counts the worklet reports
+  frameWaiting: false,
+  // What a watcher or a test may read: frames presented (the show's) and drawn (the screen's),
+  // the picture's changes, the pointer, the sound, the time held paused.
+  stats: freshStats(),
 
-  canvasOpen() { canvas.hidden = false; return true; },
-  canvasClose() {},
+  canvasOpen() {
+    if (!page.drawing) requestAnimationFrame(drawAtRefresh);
+    page.drawing = true;
+    return true;
+  },
+  canvasClose() { page.drawing = false; },
   isFullscreen() { return document.fullscreenElement != null; },
   nextEvent() { return page.events.shift(); },
+  settingsLines: () => options.lines(),
+  settingsChecked(refusal) { options.refusal = refusal ? options.inAddressWords(refusal) : ''; },
 
+  // A frame presented: drawn at the screen's next refresh. True when the page wants this
+  // frame's picture at once too (a video records every frame the show presents).
+  framePresented(pointerX, pointerY, phase) {
+    const s = page.stats;
+    if (s.presented === 0) {
+      s.firstPhase = phase;
+      s.firstFrameMs = performance.now() - s.startedAt;
+      showTheShow();
+    }
+    s.presented++;
+    s.pointer = [pointerX, pointerY];
+    s.phase = phase;
+    page.frameWaiting = true;
+    return Boolean(page.recording && page.recording.takesFrames());
+  },
+  framePicture(rgba, width, height) { page.recording.frame(rgba, width, height); },
   // The canvas takes the picture's size: 320 x 200, or the crt look's at the screen's pixels.
-  present(rgba, pointerX, pointerY, phase, width = 320, height = 200) {
+  draw(rgba, width, height) {
     if (picture.width !== width || picture.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      picture = context.createImageData(width, height);
+      picture = context2d.createImageData(width, height);
     }
     picture.data.set(rgba);
-    context.putImageData(picture, 0, 0);
+    context2d.putImageData(picture, 0, 0);
     const s = page.stats;
     let sum = 0;
     for (let i = 0; i < rgba.length; i += 61) sum = (sum * 31 + rgba[i]) >>> 0;
     if (sum !== s.lastSum) s.changes++;
     s.lastSum = sum;
-    if (s.presented === 0) {
-      s.firstPhase = phase;
-      s.firstFrameMs = performance.now() - s.startedAt;
-    }
-    s.presented++;
-    s.pointer = [pointerX, pointerY];
-    s.phase = phase;
+    s.drawn++;
   },
 
   // The canvas's size on the screen in the screen's pixels, where the crt look is drawn.
@@ -78,12 +88,32 @@ const page = globalThis.mode13page = {
     page.stats.crtMs += milliseconds;
   },
 
+  // The run up to a start phase: how far it has come, on the overlay.
+  fastRunProgress(phase, startPhase) {
+    say(`Going to phase ${startPhase}… (phase ${phase})`);
+    progress(Math.min(1, phase / startPhase));
+  },
+
+  // The program's turn: while the viewer has paused the show or the tab is hidden, it waits
+  // here, and so do its clock and its music. Resolves to the milliseconds it waited.
+  async whileHeld() {
+    if (!held()) return 0;
+    const from = performance.now();
+    while (held()) await new Promise((done) => { controls.released = done; });
+    const ms = performance.now() - from;
+    page.stats.pausedMs += ms;
+    return ms;
+  },
+
   soundStart() {
-    if (!page.audio) return false;
+    if (!page.audio || page.audio.context.state !== 'running') return false;
+    const run = ++page.soundRun;
     page.audio.node.port.onmessage = (event) => {
+      if (event.data.run !== run) return;
       page.stats.playedFrames = event.data.played;
       page.stats.underruns = event.data.underruns;
     };
+    page.audio.node.port.postMessage({reset: run});
     return true;
   },
   soundQueued() { return page.stats.pushedFrames - page.stats.playedFrames; },
@@ -98,201 +128,365 @@ const page = globalThis.mode13page = {
     page.stats.pushedFrames += frames;
   },
   soundStop() { if (page.audio) page.audio.node.port.postMessage({stop: true}); },
-
-  // The tab hidden: the program waits, and the sound with it.
-  hiddenPause(on) {
-    if (!page.audio) return;
-    if (on) page.audio.context.suspend();
-    else page.audio.context.resume();
-  },
 };
 
-// ---- messages and layout -----------------------------------------------------------------
+// The newest frame, at the screen's refresh (the program is in one of its turns meanwhile).
+function drawAtRefresh() {
+  if (!page.drawing) return;
+  if (page.frameWaiting && page.instance) {
+    page.frameWaiting = false;
+    page.instance._mode13_draw_newest_frame();
+  }
+  requestAnimationFrame(drawAtRefresh);
+}
+
+// ---- the overlay ---------------------------------------------------------------------------
 
 function say(text) { element('message').textContent = text; }
-
-function showError(text) {
-  const box = element('errors');
-  box.hidden = false;
-  box.textContent += text + '\n';
+function progress(share) {
+  element('bar').hidden = share === null;
+  if (share !== null) element('filled').style.width = (100 * share).toFixed(1) + '%';
 }
 
-function fitCanvas() {
-  const aspect = page.settings.MODE13_ASPECT === 'square' ? 320 / 200 : 4 / 3;
-  const width = Math.min(window.innerWidth, window.innerHeight * aspect);
-  canvas.style.width = Math.floor(width) + 'px';
-  canvas.style.height = Math.floor(width / aspect) + 'px';
-}
-
-// ---- input --------------------------------------------------------------------------------
-
-function toggleFullscreen() {
-  if (document.fullscreenElement) {
-    document.exitFullscreen();
-    return;
-  }
-  // As in the native window, the mouse is grabbed only in full screen.
-  element('stage').requestFullscreen().then(() => canvas.requestPointerLock()).catch(() => {});
-}
-
-function onKey(event) {
-  if (!page.running) return;
-  if (event.key === 'Enter' && event.altKey) {
-    if (!event.repeat) toggleFullscreen();
-  } else if ((event.key === 'F5' || event.key === 'F7') && event.ctrlKey) {
-    // The machine's capture keys, not the browser's reload: the show never sees them.
-    if (!event.repeat) page.events.push([eventCaptureKey, Number(event.key.slice(1))]);
-  } else if (event.key === 'F9') {
-    // So is the look's.
-    if (!event.repeat) page.events.push([eventLookKey]);
-  } else if (event.key in plainKeys) {
-    page.events.push([eventKey, plainKeys[event.key]]);
-  } else if (event.key in extendedKeys) {
-    page.events.push([eventExtendedKey, extendedKeys[event.key]]);
-  } else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey) {
-    const code = event.key.charCodeAt(0);
-    if (code < 32 || code >= 127) return;
-    page.events.push([eventKey, code]);
-  } else {
-    return;
-  }
-  event.preventDefault();
-}
-
-// Motion in picture pixels: the pointer-lock motion in full screen, else the cursor's own.
-let lastCursor = null;
-function onMouseMove(event) {
-  if (!page.running) return;
-  let dx, dy;
-  if (document.pointerLockElement === canvas) {
-    dx = event.movementX;
-    dy = event.movementY;
-  } else {
-    dx = lastCursor ? event.clientX - lastCursor[0] : 0;
-    dy = lastCursor ? event.clientY - lastCursor[1] : 0;
-    lastCursor = [event.clientX, event.clientY];
-  }
-  const box = canvas.getBoundingClientRect();
-  if (dx || dy) page.events.push([eventMotion, dx * 320 / box.width, dy * 200 / box.height]);
-}
-
-function onButtons(event) {
-  if (!page.running) return;
-  page.events.push([eventButtons, event.buttons & 3]);
-  event.preventDefault();
-}
-
-// ---- starting -----------------------------------------------------------------------------
-
-async function startSound() {
-  if (!globalThis.AudioContext || !globalThis.AudioWorkletNode) {
-    showError('This browser has no Web Audio: the show plays without its sound.');
-    return;
-  }
-  try {
-    const context = new AudioContext({sampleRate: 44100});
-    await context.audioWorklet.addModule(located('worklet.js'));
-    const node = new AudioWorkletNode(context, 'mode13-cd', {outputChannelCount: [2]});
-    node.connect(context.destination);
-    await context.resume();
-    page.audio = {context, node};
-  } catch (error) {
-    showError('The sound could not start (' + error + '): the show plays without it.');
-  }
-}
-
-async function start() {
-  element('start').hidden = true;
-  say('Starting…');
-  await startSound();
-  element('cover').hidden = true;
-  element('fullscreen').hidden = false;
-  element('record').hidden = false;
-  page.running = true;
-  page.stats.startedAt = performance.now();
-  Module.callMain([]);
-}
-
-function ended(code) {
-  if (page.stats.exitCode !== null) return;
-  page.running = false;
-  page.stats.exitCode = code;
-  if (page.audio) page.audio.context.suspend();
-  if (document.fullscreenElement) document.exitFullscreen();
+// The overlay in one of its moments: which of its buttons it offers, and whether the options.
+let offered = [];
+function cover(buttons, withOptions) {
+  offered = buttons;
   element('cover').hidden = false;
-  element('bar').hidden = true;
-  element('fullscreen').hidden = true;
-  element('record').hidden = true;
-  say('The show has ended (exit code ' + code + '). Reload the page to watch it again.');
+  for (const id of ['start', 'retry', 'drop', 'again', 'resume', 'restart']) element(id).hidden = !buttons.includes(id);
+  element('options').hidden = !withOptions;
+  if (withOptions) options.fillPanel();
 }
 
-function readAddress() {
-  const query = new URLSearchParams(location.search);
-  for (const [name, value] of query)
-    if (name in addressSettings) page.settings[addressSettings[name]] = value;
-  // A page is a window, with the real clock as a window has. The machine opens a window where
-  // a display is named; in a browser the page is the display.
-  page.settings.MODE13_VIDEO = 'window';
-  page.settings.MODE13_CLOCK = 'real';
-  page.settings.DISPLAY = 'page';
+function showNotices(extra) {
+  const list = element('notices');
+  list.textContent = '';
+  for (const text of [...extra, ...options.notices()]) {
+    const item = document.createElement('li');
+    item.textContent = text;
+    list.appendChild(item);
+  }
 }
 
-// The build names the program's files by their content (web/make_site.py) and lists them in
-// the page; a page opened from its sources uses the plain names.
+// Why the show will be silent, said before the click.
+function soundNotices() {
+  if (!options.soundOn()) return [];
+  if (!window.isSecureContext)
+    return ['Sound needs a secure page: open it over HTTPS, or from this computer as localhost or 127.0.0.1. ' +
+            'Here the show plays silently.'];
+  if (!globalThis.AudioContext || !globalThis.AudioWorkletNode)
+    return ['This browser has no Web Audio: the show plays without its sound.'];
+  return [];
+}
+
+// ---- fetching the program and its data -----------------------------------------------------
+
+// The build names the program's files by their content and lists them in the page; a page
+// opened from its sources uses the plain names.
 const builtFiles = JSON.parse((document.getElementById('mode13-files') || {}).textContent || '{}');
 const located = (name) => builtFiles[name] || name;
 
-const loadStart = performance.now();
-var Module = {
-  noInitialRun: true,
-  locateFile: (name) => located(name),
-  preRun: [() => Object.assign(ENV, page.settings)],
-  print: (text) => console.log(text),
-  printErr: (text) => { console.warn(text); showError(text); },
-  setStatus: (text) => {
-    const m = text.match(/\((\d+(?:\.\d+)?)\/(\d+)\)/);
-    if (m) {
-      element('filled').style.width = (100 * m[1] / m[2]).toFixed(1) + '%';
-      say('Loading mode13… ' + (m[1] / 1e6).toFixed(0) + ' of ' + (m[2] / 1e6).toFixed(0) + ' MB');
+// What the page fetches: the program's script (run once: it defines createMode13), the script
+// that unpacks the data into a program's files (run for each program), the program's
+// WebAssembly and its data (the run folder).
+const programScript = 'mode13.js', dataScript = 'mode13-data.js';
+const wasmName = 'mode13.wasm', dataName = 'mode13.data';
+const fetched = {scripts: null, wasm: null, data: null};
+const loading = {data: [0, 0]};  // bytes of the data file come and expected (0: not known)
+
+class FetchFailure extends Error {}
+
+async function fetchBytes(name, onProgress) {
+  let response;
+  try {
+    response = await fetch(located(name));
+  } catch (error) {
+    throw new FetchFailure(`${name} could not be fetched: the connection failed`);
+  }
+  if (!response.ok)
+    throw new FetchFailure(`${name} could not be fetched: the server answered ${response.status} ${response.statusText}`.trim());
+  // A compressed answer's length is not the file's.
+  const length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+  try {
+    const reader = response.body.getReader();
+    const chunks = [];
+    let come = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      come += value.length;
+      if (onProgress) onProgress(come, length);
     }
-  },
-  onRuntimeInitialized: () => {
-    page.stats.loadMs = performance.now() - loadStart;
-    element('filled').style.width = '100%';
-    say('mode13 is ready.');
-    element('start').hidden = false;
-  },
-  onExit: ended,
-  onAbort: (what) => { showError('The program stopped: ' + what); ended(1); },
-};
+    const bytes = new Uint8Array(come);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes.buffer;
+  } catch (error) {
+    throw new FetchFailure(`${name} could not be fetched: the connection broke off`);
+  }
+}
+
+function showLoading() {
+  const [come, expected] = loading.data;
+  const mb = (bytes) => (bytes / 1e6).toFixed(0);
+  say(expected ? `Loading mode13… ${mb(come)} of ${mb(expected)} MB` : `Loading mode13… ${mb(come)} MB`);
+  progress(expected ? come / expected : 0);
+}
+
+// Fetches whatever has not come yet; a failure names the file and offers to try again.
+async function fetchProgram() {
+  cover([], false);
+  showNotices(soundNotices());
+  showLoading();
+  try {
+    if (!fetched.scripts) {
+      const text = async (name) => new TextDecoder().decode(await fetchBytes(name));
+      fetched.scripts = {program: await text(programScript), data: await text(dataScript)};
+    }
+    // The data file's size, as the script that unpacks it knows it.
+    const size = fetched.scripts.data.match(/"remote_package_size":\s*(\d+)/);
+    const wasm = fetched.wasm || fetchBytes(wasmName).then(async (bytes) => {
+      try {
+        return await WebAssembly.compile(bytes);
+      } catch (error) {
+        throw new FetchFailure(`${wasmName} is not a program this browser can run (${error.message})`);
+      }
+    });
+    const data = fetched.data || fetchBytes(dataName, (come, length) => {
+      loading.data = [come, size ? Number(size[1]) : length];
+      showLoading();
+    });
+    const [compiled, bytes] = await Promise.allSettled([wasm, data]);
+    if (compiled.status === 'fulfilled') fetched.wasm = compiled.value;
+    if (bytes.status === 'fulfilled') fetched.data = bytes.value;
+    const failure = [compiled, bytes].find((result) => result.status === 'rejected');
+    if (failure) throw failure.reason;
+  } catch (error) {
+    const text = error instanceof FetchFailure ? error.message : `The page could not load mode13 (${error})`;
+    say(text);
+    note(text);
+    progress(null);
+    cover(['retry'], false);
+    return false;
+  }
+  return true;
+}
+
+// ---- the program ---------------------------------------------------------------------------
+
+// A fresh program, from what was fetched: its runtime started, its main not yet called.
+function makeProgram() {
+  return new Promise((ready, failed) => {
+    const program = {
+      noInitialRun: true,
+      locateFile: (name) => located(name),
+      getPreloadedPackage: () => fetched.data,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(fetched.wasm, imports).then((instance) => receive(instance, fetched.wasm), failed);
+        return {};
+      },
+      print: (text) => { console.log(text); note(text); program.lastSaid = text; },
+      printErr: (text) => { console.warn(text); note(text); program.lastSaid = text; },
+      onRuntimeInitialized: () => ready(program),
+      onExit: (code) => ended(program, code),
+      onAbort: (what) => {
+        note(`The program stopped: ${what}`);
+        ended(program, 'abort');
+      },
+    };
+    // The data's script hands the program its files as it starts (through Module).
+    window.Module = program;
+    runScript(fetched.scripts.data);
+    createMode13(program).catch(failed);
+  });
+}
+
+function runScript(text) {
+  const script = document.createElement('script');
+  script.textContent = text;
+  document.body.appendChild(script);
+  script.remove();
+}
+
+// The next showing's program, made as soon as the last has ended, and its settings checked.
+let nextProgram = null;
+async function prepare() {
+  if (typeof createMode13 !== 'function') runScript(fetched.scripts.program);
+  nextProgram = makeProgram();
+  try {
+    checkSettings(await nextProgram);
+  } catch (error) {
+    say(`The program could not start (${error.message || error})`);
+    note(`The program could not start (${error.message || error})`);
+    cover(['retry'], false);
+    nextProgram = null;
+    return false;
+  }
+  return true;
+}
+
+function checkSettings(program) {
+  options.refusal = options.ownRefusal();
+  if (!options.refusal) program._mode13_check_page_settings();
+  showNotices(soundNotices());
+  const refused = options.refusal !== '';
+  element('start').disabled = element('again').disabled = element('restart').disabled = refused;
+  // A refused setting can be left out of the address where the page offers to start.
+  element('drop').hidden = !refused || !(offered.includes('start') || offered.includes('again'));
+}
+
+const soundStartMs = 2000;
+async function startSound() {
+  if (!options.soundOn() || !globalThis.AudioContext || !globalThis.AudioWorkletNode) return;
+  try {
+    if (!page.audio) {
+      const context = new AudioContext({sampleRate: 44100});
+      await context.audioWorklet.addModule(located('worklet.js'));
+      const node = new AudioWorkletNode(context, 'mode13-cd', {outputChannelCount: [2]});
+      const gain = context.createGain();
+      node.connect(gain).connect(context.destination);
+      page.audio = {context, node, gain};
+      applyVolume();
+    }
+    // A browser that does not let the sound start does not hold up the show.
+    await Promise.race([page.audio.context.resume(), new Promise((done) => setTimeout(done, soundStartMs))]);
+    if (page.audio.context.state !== 'running') note('The browser did not let the sound start: the show plays silently.');
+  } catch (error) {
+    note(`The sound could not start (${error}): the show plays without it.`);
+  }
+}
+
+// Starts a showing with the program made for it.
+let starting = false;
+async function start() {
+  if (starting || !nextProgram) return;
+  starting = true;
+  const program = await nextProgram;
+  if (!program || options.refusal) {
+    starting = false;
+    return;
+  }
+  nextProgram = null;
+  cover([], false);
+  showNotices([]);
+  say('Starting…');
+  progress(null);
+  await startSound();
+  page.stats = freshStats();
+  page.stats.startedAt = performance.now();
+  page.events = [];
+  page.instance = program;
+  page.running = true;
+  page.runs++;
+  controls.paused = false;
+  holdChanged();
+  starting = false;
+  program._mode13_take_page_settings();
+  program.callMain([]);
+}
+
+// The first frame: the picture, with the controls beneath it.
+function showTheShow() {
+  element('cover').hidden = true;
+  element('controls').hidden = false;
+  fitCanvas();
+}
+
+let restartWhenEnded = false;
+function ended(program, code) {
+  if (program !== page.instance || page.stats.exitCode !== null) return;
+  page.running = false;
+  page.drawing = false;
+  page.stats.exitCode = code;
+  note(code === 'abort' ? 'The program was stopped' : `The program ended with exit code ${code}`);
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  controls.paused = false;
+  holdChanged();
+  element('controls').hidden = true;
+  // The viewer's words: the end, or what stopped it, as the program last said it (the exit
+  // code stays in the log).
+  const last = program.lastSaid;
+  say(code === 0 ? 'The show has ended.' :
+      code === 'abort' ? 'The show stopped: the program failed. The log has the details.' :
+      `The show stopped: ${last ? options.inAddressWords(last) : 'the program failed'}.`);
+  progress(null);
+  cover(['again'], true);
+  element('again').disabled = true;
+  // Once the program has left its last turn, the next one is made.
+  setTimeout(async () => {
+    if (await prepare() && restartWhenEnded) {
+      restartWhenEnded = false;
+      start();
+    }
+  }, 0);
+}
+
+// Options during the show: the show waits under the panel; the viewer goes on, or starts
+// again with the changed settings.
+function openOptions() {
+  if (!page.running) return;
+  setPaused(true);
+  say('Paused');
+  progress(null);
+  cover(['resume', 'restart'], true);
+  showNotices([]);
+}
+
+function resume() {
+  element('cover').hidden = true;
+  setPaused(false);
+}
+
+function restart() {
+  restartWhenEnded = true;
+  element('cover').hidden = true;
+  setPaused(false);
+  page.events.push([eventKey, plainKeys.Escape]);
+}
+
+// ---- starting up ---------------------------------------------------------------------------
+
+async function load() {
+  if (!(await fetchProgram()) || !(await prepare())) return;
+  page.readyMs = performance.now();
+  say('mode13 is ready.');
+  progress(null);
+  cover(['start'], true);
+  checkSettings(await nextProgram);
+}
 
 if (typeof WebAssembly !== 'object') {
   say('This browser cannot run WebAssembly, which mode13 needs.');
-  element('bar').hidden = true;
-  Module = {};
+  progress(null);
 } else {
-  readAddress();
-  fitCanvas();
-  window.addEventListener('resize', fitCanvas);
-  window.addEventListener('keydown', onKey);
-  document.addEventListener('mousemove', onMouseMove);
-  document.addEventListener('mouseleave', () => { lastCursor = null; });
-  canvas.addEventListener('mousedown', onButtons);
-  canvas.addEventListener('mouseup', onButtons);
-  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement && document.pointerLockElement) document.exitPointerLock();
+  watchControls();
+  watchInput();
+  options.watchPanel(async () => {
+    fitCanvas();
+    if (nextProgram) checkSettings(await nextProgram);
   });
+  fitCanvas();
   // A program that exits inside one of its turns (Escape) is reported by onExit, and then the
   // runtime throws its exit status out of that turn: not an error.
   const exitStatus = (event, thrown) => {
-    if (thrown && thrown.name === 'ExitStatus') {
-      event.preventDefault();
-      ended(thrown.status);
-    }
+    if (!thrown || thrown.name !== 'ExitStatus') return;
+    event.preventDefault();
+    ended(page.instance, thrown.status);
   };
   window.addEventListener('error', (event) => exitStatus(event, event.error));
   window.addEventListener('unhandledrejection', (event) => exitStatus(event, event.reason));
   element('start').addEventListener('click', start);
-  element('fullscreen').addEventListener('click', toggleFullscreen);
+  element('again').addEventListener('click', start);
+  element('retry').addEventListener('click', load);
+  element('drop').addEventListener('click', async () => {
+    if (options.dropRefused() && nextProgram) checkSettings(await nextProgram);
+  });
+  element('resume').addEventListener('click', resume);
+  element('restart').addEventListener('click', restart);
+  element('options-button').addEventListener('click', openOptions);
+  load();
 }

@@ -13,7 +13,11 @@
   const videoWidth = 960, videoHeight = 720;
   const counters = {still: 0, video: 0};
 
-  function say(text) { console.log('mode13: ' + text); }
+  // On the page, as the machine's messages are (page_controls.js), and in the console.
+  function say(text) {
+    console.log('mode13: ' + text);
+    if (typeof note === 'function') note('mode13: ' + text);
+  }
 
   function numbered(kind, extension) {
     return `mode13-${kind}-${String(++counters[kind]).padStart(4, '0')}.${extension}`;
@@ -114,12 +118,22 @@
 
   // Each frame the show presents, drawn into the video's canvas and handed over at once, so
   // that the video has the show's frames at its rate rather than the screen's.
-  // In the crt look the page's canvas holds it at the screen's size: the video takes it from
-  // there, smoothly scaled to its own.
-  function frame(rgba, shownWidth) {
+  // In the crt look the picture comes at the screen's size: the video takes it smoothly
+  // scaled to its own.
+  function frame(rgba, shownWidth, shownHeight) {
     if (shownWidth && shownWidth !== width) {
+      if (!video.crt || video.crt.width !== shownWidth || video.crt.height !== shownHeight) {
+        const crtCanvas = document.createElement('canvas');
+        crtCanvas.width = shownWidth;
+        crtCanvas.height = shownHeight;
+        const crtContext = crtCanvas.getContext('2d');
+        video.crt = {width: shownWidth, height: shownHeight, canvas: crtCanvas, context: crtContext,
+                     picture: crtContext.createImageData(shownWidth, shownHeight)};
+      }
+      video.crt.picture.data.set(rgba);
+      video.crt.context.putImageData(video.crt.picture, 0, 0);
       video.large.imageSmoothingEnabled = true;
-      video.large.drawImage(document.getElementById('screen'), 0, 0, videoWidth, videoHeight);
+      video.large.drawImage(video.crt.canvas, 0, 0, videoWidth, videoHeight);
       video.large.imageSmoothingEnabled = false;
     } else {
       video.picture.data.set(rgba);
@@ -264,12 +278,8 @@
   };
   if (button) button.addEventListener('click', () => { toggleVideo(); button.blur(); });
 
-  // Every presented frame goes to the video too while one is recording.
-  const present = page.present;
-  page.present = function (rgba, pointerX, pointerY, phase, shownWidth, shownHeight) {
-    present.call(page, rgba, pointerX, pointerY, phase, shownWidth, shownHeight);
-    if (video) frame(rgba, shownWidth);
-  };
-
-  page.recording = {still, toggleVideo, stopVideo, withDuration};
+  // While a video records, the machine hands over every presented frame's picture too
+  // (page.js asks takesFrames at each frame, and gives the picture to frame).
+  page.recording = {still, toggleVideo, stopVideo, withDuration, takesFrames: () => video !== null,
+                    frame: (rgba, shownWidth, shownHeight) => { if (video) frame(rgba, shownWidth, shownHeight); }};
 })();

@@ -29,6 +29,10 @@ async function crtLook(check, browser, base) {
   await page.goto(base + '?look=crt&start_phase=14');
   await page.waitForSelector('#start:not([hidden])', {timeout: 60000});
   await page.click('#start');
+  // The controls sit beneath the picture: the page grows by their height, so that the picture
+  // has its 1600 x 1200.
+  await page.waitForSelector('#controls:not([hidden])', {timeout: 30000});
+  await page.setViewport({width: 1600, height: 1200 + await page.$eval('#controls', (bar) => bar.offsetHeight)});
   await page.waitForFunction(() => mode13page.stats.crtFrames > 140, {timeout: 30000, polling: 100}).catch(() => {});
   const crt = await page.evaluate(() => Object.assign({}, mode13page.stats));
   const title = await page.title();

@@ -18,8 +18,11 @@ namespace machine::host {
 
 namespace {
 
+// The page's queue is topped up to 150 ms once it holds less than 100 ms: a few larger
+// chunks a second rather than one at every turn, each of which costs the page a message.
 constexpr int queued_target_frames = 44100 * 150 / 1000;
-constexpr int chunk_frames = 1024;
+constexpr int queued_low_frames = 44100 * 100 / 1000;
+constexpr int chunk_frames = 4096;
 
 bool playing = false;
 int16_t chunk[chunk_frames * 2];
@@ -50,7 +53,9 @@ EM_JS(void, page_sound_stop, (), { globalThis.mode13page.soundStop(); });
 
 void top_up_page_sound() {
     if (!playing) return;
-    int wanted = queued_target_frames - page_sound_queued_frames();
+    int queued = page_sound_queued_frames();
+    if (queued >= queued_low_frames) return;
+    int wanted = queued_target_frames - queued;
     while (wanted > 0) {
         int frames = wanted < chunk_frames ? wanted : chunk_frames;
         cdrom::stream_samples(chunk, static_cast<size_t>(frames));
@@ -64,7 +69,7 @@ void start_audio() {
     const Settings& s = settings();
     if (!s.window || s.virtual_clock || !s.sound) return;
     if (!page_sound_start()) {
-        std::fprintf(stderr, "mode13: no sound (the page has no Web Audio); the CD plays silently\n");
+        std::fprintf(stderr, "mode13: no sound (the page's sound did not start); the CD plays silently\n");
         return;
     }
     playing = true;

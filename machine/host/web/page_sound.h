@@ -3,8 +3,8 @@
 
 namespace machine::host {
 
-// Pulls the drive's samples until the page holds about 150 ms of them; nothing when the
-// sound is off. Called at each of the page's turns.
+// Once the page holds less than 100 ms of the drive's samples, pulls them until it holds
+// about 150 ms; nothing when the sound is off. Called at each of the page's turns.
 void top_up_page_sound();
 
 }  // namespace machine::host
