@@ -4,8 +4,6 @@
 // Sections: the canvas; shape drawing; layout.
 #include "contact_sheet.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "catalogue.h"
 #include "intro_pictures.h"
 #include "palettes.h"
+#include "png_file.h"
 #include "tiny_font.h"
 
 namespace content {
@@ -47,24 +46,7 @@ struct Canvas {
 };
 
 bool save_png(const std::string& path, const Canvas& canvas) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(canvas.width), png_uint_32(canvas.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < canvas.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&canvas.pixels[size_t(y) * canvas.width]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return save_rgb_png(path, canvas.width, canvas.height, canvas.pixels);
 }
 
 // ---- shape drawing -------------------------------------------------------------------

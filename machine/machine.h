@@ -19,5 +19,8 @@ bool start_machine(std::string* error);
 // Closes what start_machine opened (window, sound, recorders, journal), writing out what they
 // hold; output that cannot be written is reported as lost. Safe to call twice.
 void stop_machine();
+// The same but for the window, which stays on the screen (a fresh start at another phase
+// takes its place).
+void stop_machine_keeping_window();
 
 }  // namespace machine

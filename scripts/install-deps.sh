@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages mode13 needs that are missing: with apt-get when root, else
-# through sudo, else it names them and stops. --tests adds what the tests need; --web installs
-# what the browser build needs instead, --web-tests what its tests add (a browser to test in).
-# Only what the packages depend on comes with them, not what they recommend; while another
-# install holds the package system's lock, it waits for it rather than failing.
+# through sudo, else it names them and stops. --tests adds what the tests need, --package what
+# building the Debian package needs; --web installs what the browser build needs instead,
+# --web-tests what its tests add (a browser to test in). Only what the packages depend on comes
+# with them, not what they recommend; while another install holds the package system's lock,
+# it waits for it rather than failing.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,11 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick netpbm python3
-             clang libclang-rt-14-dev)
+             clang libclang-rt-14-dev dpkg-dev lintian man-db)
+fi
+# The Debian package (scripts/package): dpkg-shlibdeps works out its dependencies, lintian checks it.
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev lintian)
 fi
 # The browser build (scripts/web): the compiler, the tools that build libcue, libsndfile and
 # its codecs from their source packages, the XXH3 header, node, and python for the server.

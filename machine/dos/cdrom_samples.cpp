@@ -4,6 +4,7 @@
 
 #include "dos/cdrom.h"
 #include "dos/cdrom_drive.h"
+#include "dos/clock.h"
 
 namespace machine::cdrom {
 
@@ -58,7 +59,9 @@ void stream_samples(int16_t* out, size_t frames) {
     uint64_t now = clock_frame();
     constexpr uint64_t slack = sample_rate / 2;
     if (taken_until + slack < now) taken_until = now;
-    if (drives().empty() || taken_until > now + slack) {
+    // While the machine holds the show (a pause) the sound stands with the clock, so that it
+    // goes on from the same sample.
+    if (drives().empty() || taken_until > now + slack || clock::held()) {
         std::fill(out, out + frames * 2, int16_t{0});
         return;
     }

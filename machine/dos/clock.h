@@ -38,6 +38,18 @@ uint32_t read_ticks();
 // (the display shows a palette change at the next refresh boundary). nullptr for none.
 void set_read_observer(void (*observer)());
 
+// The machine holds the show still (a pause): from hold to release the clock stands, and the
+// real clock leaves the time held out, so that the show goes on from the moment it stopped.
+// Readings of either kind of time stand too, on every thread (the sound device's pull too).
+void hold();
+void release();
+bool held();
+// Virtual mode, while held: the time held grows by this much, for what runs meanwhile (the
+// input script's events). Real mode: nothing, the time held is measured.
+void pass_held_time(uint64_t microseconds);
+// All the time held since start: the input script counts it, the show's clock does not.
+uint64_t held_us();
+
 // Seconds since midnight at start (from the settings, the real local time or the journal).
 int start_time_of_day();
 

@@ -2,13 +2,18 @@
 // of file matter here (.pcx, .bmp, .rwx), never which names the program asks for.
 #include "dos/content_folder.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "settings/outside_text.h"
+#include "settings/settings.h"
 
 namespace machine::content_folder {
 
@@ -30,7 +35,35 @@ bool folder_holds_content(const std::filesystem::path& folder) {
     return false;
 }
 
+// Where an installed program keeps its files (PREFIX/bin/mode13 beside PREFIX/share/mode13),
+// then where a build keeps them (build/mode13 beside build/run); empty when neither does.
+std::filesystem::path folder_beside_program() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    std::filesystem::path bin = program.parent_path();
+    for (const std::filesystem::path& folder : {bin.parent_path() / "share" / "mode13", bin / "run"})
+        if (folder_holds_content(folder)) return folder;
+    return {};
+}
+
 }  // namespace
+
+bool enter(std::string* error) {
+    std::error_code failed;
+    std::filesystem::path here = std::filesystem::current_path(failed);
+    if (failed || folder_holds_content(here)) return true;
+    std::filesystem::path chosen = settings().content;
+    if (chosen.empty()) chosen = folder_beside_program();
+    if (chosen.empty()) return true;
+    take_file_names_from(here);
+    if (::chdir(chosen.c_str()) != 0) {
+        *error = "mode13: cannot work in the folder of the show's files " + shown_path(chosen.string()) + " (" +
+                 std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
 
 void note_missing_file(const char* name) {
     if (told || !is_content_name(name)) return;
@@ -39,9 +72,9 @@ void note_missing_file(const char* name) {
     std::filesystem::path folder = std::filesystem::current_path(error);
     if (error || folder_holds_content(folder)) return;
     std::fprintf(stderr,
-                 "mode13: %s holds no picture, texture or shape file (.pcx, .bmp, .rwx); start "
-                 "the show with scripts/play, or run build/mode13 in build/run, where the build "
-                 "writes them\n",
+                 "mode13: %s holds no picture, texture or shape file (.pcx, .bmp, .rwx); name the "
+                 "folder of the show's files with --content or MODE13_CONTENT, or start the show "
+                 "with scripts/play, which builds them\n",
                  shown_path(folder.string()).c_str());
     std::fflush(stderr);
 }

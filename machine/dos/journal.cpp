@@ -52,6 +52,7 @@ constexpr uint64_t readings_per_10_us = 4;
 constexpr uint64_t readings_at_start = 10000;
 constexpr uint64_t seconds_a_day = 86400;
 constexpr uint64_t last_key_byte = 256;  // no key is 0, the console's bytes 0..255 are 1..256
+constexpr uint64_t last_start_phase = 34;
 
 struct Run {
     int64_t step;
@@ -161,7 +162,8 @@ std::string encode() {
     return body + checksum_line(body);
 }
 
-const char* const stream_names[stream_count] = {"clock", "time of day", "key", "pointer", "sound output"};
+const char* const stream_names[stream_count] = {"clock", "time of day", "key", "pointer", "sound output",
+                                                "start phase"};
 
 const Stream& stream_of(JournalStream s) { return streams[static_cast<size_t>(s)]; }
 
@@ -226,6 +228,8 @@ bool readings_possible(std::string* reason) {
         return refuse("a pointer outside the 320 x 200 screen, or buttons other than 0 to 3");
     if (!every_value(stream_of(JournalStream::drive_output), AtMost{longest_show_us / 1000000 * cdrom::sample_rate}))
         return refuse("sound output past the longest showing");
+    if (!every_value(stream_of(JournalStream::start_phase), AtMost{last_start_phase}))
+        return refuse("a start phase past the last phase, 34");
     return true;
 }
 
@@ -387,6 +391,8 @@ bool stop_journal() {
                            write_failure(errno) + ")");
     return written;
 }
+
+const char* program_build_id() { return build_id; }
 
 bool journaling() { return mode == Mode::writing; }
 bool replaying() { return mode == Mode::replaying; }

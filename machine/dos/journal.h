@@ -1,7 +1,7 @@
 // The journal: everything the machine hands the show from outside (each clock reading, the
 // time of day, each pointer reading, each key read, where the sound output stands when the
-// drive starts a play), written down by a live run and read back by a replay, which then
-// presents the same frames.
+// drive starts a play) and the phase the run was shown from, written down by a live run and
+// read back by a replay, which then presents the same frames.
 //
 // A journal is a file people pass around, so a replay takes nothing on trust: it reads at
 // most journal_size_limit bytes from a regular file, and refuses a journal whose readings no
@@ -16,7 +16,10 @@
 
 namespace machine {
 
-enum class JournalStream { clock, time_of_day, keys, pointer, drive_output, count };
+enum class JournalStream { clock, time_of_day, keys, pointer, drive_output, start_phase, count };
+
+// The program's build, as journals name it (and --version says).
+const char* program_build_id();
 
 // Larger than the journal of any paced run of the whole show (about 0.5 MB at 70 Hz, some
 // 7 MB at 1000 Hz on the real clock).

@@ -34,6 +34,7 @@ std::string open_failure(int error) {
 int open_output_file(const std::string& path, OutputCreation creation, std::string* why) {
     int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
     if (creation == OutputCreation::exclusive) flags |= O_EXCL | O_NOFOLLOW;
+    if (creation == OutputCreation::append) flags |= O_APPEND;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         int error = errno;

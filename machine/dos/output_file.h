@@ -11,6 +11,7 @@ namespace machine {
 
 enum class OutputCreation {
     replace,    // a regular file there is emptied and written anew; a link to one is followed
+    append,     // a regular file there is written after what it holds; a link to one is followed
     exclusive,  // the name must be free: nothing there, not even a link
 };
 

@@ -50,10 +50,10 @@ uint64_t frame_hash(const uint8_t* pixels, const uint8_t* dac) {
     return XXH3_64bits_digest(state);
 }
 
-bool start_frame_log(const std::string& path, std::string* error) {
+bool start_frame_log(const std::string& path, bool append, std::string* error) {
     stop_frame_log();
     std::string why;
-    log_file = open_output_stream(path, OutputCreation::replace, &why);
+    log_file = open_output_stream(path, append ? OutputCreation::append : OutputCreation::replace, &why);
     if (!log_file) {
         *error = "mode13: MODE13_FRAME_LOG=" + shown_path(path) + " cannot be written (" + why + ")";
         return false;

@@ -7,9 +7,9 @@
 
 namespace machine::host {
 
-// Starts writing to the file; false, with a message, when it cannot be created. A line that
-// cannot be written later ends the run as lost output.
-bool start_frame_log(const std::string& path, std::string* error);
+// Starts writing to the file (after what it holds, when appending); false, with a message,
+// when it cannot be created. A line that cannot be written later ends the run as lost output.
+bool start_frame_log(const std::string& path, bool append, std::string* error);
 void stop_frame_log();
 
 // The hash of a frame: XXH3 (64 bits) of the 64000 bytes of display memory followed by the

@@ -4,7 +4,8 @@
 
 namespace machine::host {
 
-// Brings the keyboard queue and the pointer up to date. Called at every key and pointer read.
+// Brings the keyboard queue and the pointer up to date, and holds the show while it is paused.
+// Called at every key and pointer read.
 void poll_input();
 
 }  // namespace machine::host

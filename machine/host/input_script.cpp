@@ -8,6 +8,7 @@
 #include "devices/pointer.h"
 #include "dos/console.h"
 #include "dos/regular_file.h"
+#include "host/pause.h"
 #include "settings/outside_text.h"
 
 namespace machine::host {
@@ -91,7 +92,13 @@ bool parse_line(const std::vector<std::string>& words, ScriptEvent* event, std::
         *reason = "expected '<tick> pointer <x> <y> <buttons 0..3>'";
         return false;
     }
-    *reason = "expected 'key' or 'pointer' after the tick";
+    if (kind == "pause") {
+        event->is_pause = true;
+        if (words.size() == 2) return true;
+        *reason = "expected '<tick> pause' alone";
+        return false;
+    }
+    *reason = "expected 'key', 'pointer' or 'pause' after the tick";
     return false;
 }
 
@@ -149,10 +156,20 @@ void clear_input_script() {
 void apply_due_script_events(uint32_t now_ticks) {
     while (next_event < script.size() && script[next_event].tick <= now_ticks) {
         const ScriptEvent& e = script[next_event++];
-        if (!e.is_key) pointer::host_place(e.x, e.y, e.buttons);
-        else if (e.key_byte_count == 2) console::push_extended_key(e.key_bytes[1]);
-        else console::push_key(e.key_bytes[0]);
+        if (e.is_pause) {
+            toggle_pause();
+        } else if (!e.is_key) {
+            pointer::host_place(e.x, e.y, e.buttons);
+        } else if (e.key_byte_count == 2) {
+            console::push_extended_key(e.key_bytes[1]);
+        } else {
+            console::push_key(e.key_bytes[0]);
+            // Escape ends a pause, so that the show reads it and ends.
+            if (e.key_bytes[0] == 27) end_pause();
+        }
     }
 }
+
+bool script_events_left() { return next_event < script.size(); }
 
 }  // namespace machine::host

@@ -5,8 +5,9 @@
 //   <tick> key <code>                 a character byte, 1..255 (decimal or 0x hex)
 //   <tick> key 0 <scan>               an extended key: 0, then its scan code
 //   <tick> pointer <x> <y> <buttons>  absolute position (confined) and held buttons 0..3
-// '#' starts a comment; blank lines are skipped. Ticks are the clock's hundredths since
-// start and never go backwards.
+//   <tick> pause                      pauses the show, or resumes it when paused
+// '#' starts a comment; blank lines are skipped. Ticks are hundredths of a second since start
+// and never go backwards; they count the time paused too, which the show's clock leaves out.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace machine::host {
 
 struct ScriptEvent {
     uint32_t tick;
+    bool is_pause;
     bool is_key;
     int key_bytes[2];  // keys: 1 byte, or 0 and the scan code
     int key_byte_count;
@@ -32,7 +34,9 @@ bool parse_input_script(const std::string& text, const std::string& name, std::v
 bool load_input_script(const std::string& path, std::string* error);
 void clear_input_script();
 
-// Hands every event due by this tick to the keyboard queue and the pointer driver.
+// Hands every event due by this tick to the keyboard queue, the pointer driver and the pause.
 void apply_due_script_events(uint32_t now_ticks);
+// Whether events are still to come.
+bool script_events_left();
 
 }  // namespace machine::host

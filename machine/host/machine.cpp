@@ -22,6 +22,8 @@
 #include "host/input_script.h"
 #include "host/look.h"
 #include "host/output_names.h"
+#include "host/pause.h"
+#include "host/phase_jump.h"
 #include "host/png_recorder.h"
 #include "host/presentation.h"
 #include "host/sound_recorder.h"
@@ -51,7 +53,8 @@ bool check_window_possible(std::string* error) {
 
 bool start_outputs(const Settings& s, std::string* error, int* code) {
     *code = exit_lost_output;
-    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, error)) return false;
+    // After a phase jump the frame log goes on in the same file.
+    if (!s.frame_log.empty() && !host::start_frame_log(s.frame_log, host::handover().given, error)) return false;
     if (!s.record.empty() && !records_video(s) &&
         (!host::start_png_recorder(s.record, error) || !host::start_sound_recorder(s.record + "sound.wav", 0, error)))
         return false;
@@ -144,14 +147,17 @@ bool start_machine(std::string* error, int* exit_code) {
         code = exit_lost_output;
         return false;
     }
-    bool fast_run = s.start_phase > 0 && !replaying();
+    // A replay is shown from the phase its live run was.
+    int start_phase = static_cast<int>(journal_value(JournalStream::start_phase, static_cast<uint64_t>(s.start_phase)));
+    bool fast_run = start_phase > 0 && !replaying();
     clock::start(fast_run || s.virtual_clock);
     clock::set_read_observer(display::show_pending_palette);
     display::reset();
     pointer::reset();
     console::reset();
     host::clear_input_script();
-    host::hold_frames_until_phase(s.start_phase, end_fast_run);
+    host::reset_pause();
+    host::hold_frames_until_phase(start_phase, end_fast_run);
 
     if (!s.input_script.empty() && !host::load_input_script(s.input_script, error)) {
         stop_journal();
@@ -173,9 +179,14 @@ bool start_machine(std::string* error, int* exit_code) {
 
 void stop_machine() {
     if (!running) return;
+    stop_machine_keeping_window();
+    host::close_window();
+}
+
+void stop_machine_keeping_window() {
+    if (!running) return;
     running = false;
     host::stop_audio();
-    host::close_window();
     stop_outputs();
     host::hold_frames_until_phase(0, nullptr);
     clock::set_read_observer(nullptr);

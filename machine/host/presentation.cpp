@@ -8,6 +8,7 @@
 #include "dos/host_hooks.h"
 #include "dos/rtl_state.h"
 #include "host/input.h"
+#include "host/pause.h"
 #include "host/window.h"
 #include "machine.h"
 
@@ -27,6 +28,7 @@ int next_hook_id = 1;
 
 uint8_t last_pixels[display::width * display::height];
 uint8_t last_dac[256 * 3];
+uint32_t last_ticks = 0;
 
 int held_until_phase = 0;
 FrameHook on_phase_reached;
@@ -55,6 +57,7 @@ void remove_frame_hook(int id) {
 void present_frame(const PresentedFrame& frame) {
     std::memcpy(last_pixels, frame.pixels, sizeof last_pixels);
     std::memcpy(last_dac, frame.dac, sizeof last_dac);
+    last_ticks = frame.ticks;
     if (held_until_phase > 0) {
         if (rtl::show_phase() < held_until_phase) return;
         held_until_phase = 0;
@@ -68,16 +71,19 @@ void present_frame(const PresentedFrame& frame) {
     std::erase_if(hooks, [](const Hook& h) { return !h.call; });
     for (Hook& h : hooks_added_meanwhile) hooks.push_back(std::move(h));
     hooks_added_meanwhile.clear();
+    hold_while_paused();
 }
 
 const uint8_t* last_presented_pixels() { return last_pixels; }
 const uint8_t* last_presented_dac() { return last_dac; }
+uint32_t last_presented_ticks() { return last_ticks; }
 
 void hold_frames_until_phase(int phase, FrameHook on_reached) {
     held_until_phase = phase;
     on_phase_reached = phase > 0 ? std::move(on_reached) : nullptr;
     std::memset(last_pixels, 0, sizeof last_pixels);
     std::memset(last_dac, 0, sizeof last_dac);
+    last_ticks = 0;
 }
 
 bool frames_held() { return held_until_phase > 0; }

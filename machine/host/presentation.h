@@ -19,7 +19,8 @@ int add_frame_hook(FrameHook hook);
 void remove_frame_hook(int id);
 
 // Shows the frame in the window (when open), then hands it to every hook in the order
-// they were added. While frames are held back (below), it only keeps the frame as the last.
+// they were added, then holds the show while it is paused. While frames are held back
+// (below), it only keeps the frame as the last.
 void present_frame(const PresentedFrame& frame);
 
 // Plugs this host in where the display hands out its frames and where key and pointer reads
@@ -27,9 +28,11 @@ void present_frame(const PresentedFrame& frame);
 // calls it; calling it again changes nothing.
 void plug_in();
 
-// The last frame presented (black before the first), for a still or a repeated picture.
+// The last frame presented (black before the first), for a still or a repeated picture, and
+// the clock's ticks when it was.
 const uint8_t* last_presented_pixels();
 const uint8_t* last_presented_dac();
+uint32_t last_presented_ticks();
 
 // Holds every frame back from the window and the hooks until one is presented in this show
 // phase or a later one; then calls `on_reached` with that frame and goes on as usual from it

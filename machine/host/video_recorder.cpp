@@ -55,9 +55,12 @@ std::vector<std::string> ffmpeg_arguments(const VideoOptions& o, double refresh_
         a.insert(a.end(), {"-c:v", "libx264rgb", "-preset", "veryfast", "-qp", "0", "-pix_fmt", "rgb24", "-c:a",
                            mp4 ? "alac" : "flac"});
     } else {
-        // yuv420p plays anywhere, browsers included.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a",
-                           "aac", "-b:a", "192k"});
+        // yuv420p plays anywhere, browsers included. The fastest preset keeps a whole recording
+        // within three minutes on two cores; its arithmetic coding (CABAC, which that preset
+        // leaves off) makes the file a fifth smaller for a few per cent more time, and the
+        // picture stays as it was.
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "23",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
     }
     if (mp4) a.insert(a.end(), {"-movflags", "+faststart"});
     // The file the machine opened, under a name that says nothing of its kind: said here.

@@ -2,9 +2,11 @@
 // as wide (or square), scaled by the largest whole number that fits, nearest neighbour,
 // centred with black bars; in the crt look it fills the largest area of its aspect that
 // fits instead, drawn by the crt look at that size in the screen's own pixels. Alt+Enter
-// toggles full screen (the mouse is grabbed only there); F9 switches the look.
+// toggles full screen (the mouse is grabbed only there); F9 switches the look. Space and
+// Pause pause the show; Page Down, Page Up and Home go to another phase. The title says the
+// phase, the show time, the look and the pause.
 //
-// Sections: state; picture placement; events; opening and closing; showing.
+// Sections: state; picture placement; title; events; opening and closing; showing.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -17,12 +19,16 @@
 #include "devices/display.h"
 #include "devices/pointer.h"
 #include "dos/console.h"
+#include "dos/rtl_state.h"
 #include "host/capture.h"
 #include "host/crt_look.h"
 #include "host/look.h"
+#include "host/pause.h"
+#include "host/phase_jump.h"
 #include "host/picture_conversion.h"
 #include "host/presentation.h"
 #include "host/quiet_stderr.h"
+#include "host/window_title.h"
 #include "platform/check.h"
 #include "settings/settings.h"
 
@@ -36,6 +42,8 @@ constexpr int picture_width = display::width;
 constexpr int picture_height = display::height;
 // Events are read at most this often, so that a show polling keys in a busy loop stays cheap.
 constexpr auto event_interval = std::chrono::milliseconds(2);
+// The title's phase and time change at most this often; a pause or a look shows at once.
+constexpr auto title_interval = std::chrono::seconds(1);
 
 struct HostWindow {
     SDL_Window* window = nullptr;
@@ -48,6 +56,10 @@ struct HostWindow {
     bool fullscreen = false;
     int buttons = 0;
     std::chrono::steady_clock::time_point last_pump{};
+    std::string title;
+    bool title_paused = false, title_crt = false;
+    std::chrono::steady_clock::time_point title_set{};
+    int windowed_width = 0, windowed_height = 0;  // the size before full screen
 };
 HostWindow host;
 CrtLook crt_look;
@@ -132,9 +144,25 @@ void redraw() {
     SDL_RenderPresent(host.renderer);
 }
 
+// ---- title ---------------------------------------------------------------------------
+
+void update_title(std::chrono::steady_clock::time_point now) {
+    bool is_paused = paused(), crt = current_look() == Look::crt;
+    bool at_once = is_paused != host.title_paused || crt != host.title_crt;
+    if (!at_once && now - host.title_set < title_interval) return;
+    std::string title = window_title(rtl::show_phase(), last_presented_ticks(), crt, is_paused);
+    if (title == host.title) return;
+    host.title = title;
+    host.title_paused = is_paused;
+    host.title_crt = crt;
+    host.title_set = now;
+    SDL_SetWindowTitle(host.window, title.c_str());
+}
+
 // ---- events --------------------------------------------------------------------------
 
 void set_fullscreen(bool on) {
+    if (on && !host.fullscreen) SDL_GetWindowSize(host.window, &host.windowed_width, &host.windowed_height);
     host.fullscreen = on;
     SDL_SetWindowFullscreen(host.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     // Full screen grabs the mouse and reads its motion unbounded; a window leaves it free.
@@ -161,13 +189,10 @@ int extended_scan_code(SDL_Keycode key) {
     return 0;
 }
 
-// The window's title: the program, and the look when it is not the sharp one.
-const char* window_title() { return current_look() == Look::crt ? "mode13 - crt look" : "mode13"; }
-
 // F9: the other look, said in the title and on standard error, shown at once.
 void switch_look() {
     set_look(current_look() == Look::crt ? Look::sharp : Look::crt);
-    SDL_SetWindowTitle(host.window, window_title());
+    update_title(std::chrono::steady_clock::now());
     std::fprintf(stderr, "mode13: %s\n", current_look() == Look::crt ? "the crt look" : "sharp pixels");
     redraw();
 }
@@ -186,23 +211,39 @@ void key_down(const SDL_KeyboardEvent& event) {
         else toggle_capture_video();
         return;
     }
-    // So is the look's.
+    // So are the look's, the pause's and the phase keys (the show reads no key but Escape).
     if (key == SDLK_F9) {
         if (!event.repeat) switch_look();
         return;
     }
-    if (key == SDLK_ESCAPE) console::push_key(27);
-    else if (enter) console::push_key(13);
-    else if (key == SDLK_BACKSPACE) console::push_key(8);
-    else if (key == SDLK_TAB) console::push_key(9);
-    else if (int scan = extended_scan_code(key)) console::push_extended_key(scan);
+    if (key == SDLK_SPACE || key == SDLK_PAUSE || key == SDLK_PAGEDOWN || key == SDLK_PAGEUP || key == SDLK_HOME) {
+        if (event.repeat) return;
+        if (key == SDLK_PAGEDOWN) jump_to_next_phase();
+        else if (key == SDLK_PAGEUP) jump_to_previous_phase();
+        else if (key == SDLK_HOME) jump_to_start();
+        else toggle_pause();
+        return;
+    }
+    if (key == SDLK_ESCAPE) {
+        console::push_key(27);
+        end_pause();  // so that the show reads it
+    } else if (enter) {
+        console::push_key(13);
+    } else if (key == SDLK_BACKSPACE) {
+        console::push_key(8);
+    } else if (key == SDLK_TAB) {
+        console::push_key(9);
+    } else if (int scan = extended_scan_code(key)) {
+        console::push_extended_key(scan);
+    }
 }
 
 // Printable characters come as text, so that the keyboard layout and Shift are the host's.
+// The space is the pause key's.
 void text_input(const char* text) {
     for (const char* c = text; *c; ++c) {
         auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 32 && byte < 127) console::push_key(byte);
+        if (byte > 32 && byte < 127) console::push_key(byte);
     }
 }
 
@@ -226,7 +267,10 @@ void mouse_button(const SDL_MouseButtonEvent& event) {
 
 void handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: console::push_key(27); break;  // closing the window is Escape
+        case SDL_QUIT:  // closing the window is Escape
+            console::push_key(27);
+            end_pause();
+            break;
         case SDL_KEYDOWN: key_down(event.key); break;
         case SDL_TEXTINPUT: text_input(event.text.text); break;
         case SDL_MOUSEMOTION: mouse_motion(event.motion); break;
@@ -291,6 +335,7 @@ void pump_window_events() {
     host.last_pump = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    update_title(now);
 }
 
 // ---- opening and closing -------------------------------------------------------------
@@ -299,10 +344,20 @@ bool open_window(std::string* reason) {
     plug_in();
     if (host.window) return true;
     if (!start_video(reason)) return false;
-    int scale = window_scale();
+    // After a phase jump, the new window takes the old one's place and size.
+    const Handover& from = handover();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width, height;
+    if (from.given && from.width > 0 && from.height > 0) {
+        x = from.x, y = from.y, width = from.width, height = from.height;
+    } else {
+        int scale = window_scale();
+        width = picture_width * scale;
+        height = shown_height() * scale;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    host.window = SDL_CreateWindow(window_title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture_width * scale,
-                                   shown_height() * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    host.title = window_title(0, 0, current_look() == Look::crt, false);
+    host.title_crt = current_look() == Look::crt;
+    host.window = SDL_CreateWindow(host.title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (host.window) host.renderer = SDL_CreateRenderer(host.window, -1, 0);
     if (host.renderer)
         host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -313,8 +368,9 @@ bool open_window(std::string* reason) {
         return false;
     }
     SDL_SetWindowMinimumSize(host.window, picture_width, shown_height());
-    set_fullscreen(settings().fullscreen);
+    set_fullscreen(from.given ? from.fullscreen : settings().fullscreen);
     show_in_window(display::memory(), display::dac());
+    release_old_window();
     return true;
 }
 
@@ -335,6 +391,16 @@ bool window_is_open() { return host.window != nullptr; }
 
 bool window_is_fullscreen() { return host.fullscreen; }
 
+void window_geometry(int* x, int* y, int* width, int* height, bool* fullscreen) {
+    SDL_GetWindowPosition(host.window, x, y);
+    SDL_GetWindowSize(host.window, width, height);
+    *fullscreen = host.fullscreen;
+    if (host.fullscreen && host.windowed_width > 0) {
+        *width = host.windowed_width;
+        *height = host.windowed_height;
+    }
+}
+
 // ---- showing -------------------------------------------------------------------------
 
 void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
@@ -347,6 +413,7 @@ void show_in_window(const uint8_t* pixels, const uint8_t* dac) {
     SDL_UnlockTexture(host.texture);
     redraw();
     pump_window_events();
+    update_title(std::chrono::steady_clock::now());
 }
 
 }  // namespace machine::host

@@ -75,6 +75,15 @@ bool read_capture_dir(Text v, Settings& s, std::string*) {
 
 void default_capture_dir(Settings& s) { set_capture_dir("capture", s); }
 
+// A content folder must be there; it is kept whole, taken from the folder started in.
+bool read_content(Text v, Settings& s, std::string*) {
+    std::error_code failed;
+    std::filesystem::path folder = std::filesystem::absolute(v, failed);
+    if (failed || !std::filesystem::is_directory(folder, failed)) return false;
+    s.content = folder.lexically_normal().string();
+    return true;
+}
+
 bool read_contact_sheet(Text v, Settings& s, std::string*) {
     if (!ends_with(v, ".png") || !named(v, 4)) return false;
     s.contact_sheet = v;
@@ -146,6 +155,12 @@ const std::vector<SettingRow>& setting_table() {
          "`on`", "`off` plays the disc silently", nullptr},
         {"MODE13_DISC", [](Text v, Settings& s, std::string*) { return read_file_name(v, &s.disc); }, "a CUE sheet",
          "`mode13.cue`", "the CUE sheet of the disc in the drive", nullptr},
+        {"MODE13_CONTENT", read_content, "a folder that exists",
+         "the folder started in when it holds the show's files, else the install's `share/mode13/`",
+         "the folder of the show's pictures, textures, shapes and disc image, used when the folder the program is "
+         "started in holds no picture, texture or shape file (`.pcx`, `.bmp`, `.rwx`); outputs and files named in "
+         "other settings are still taken from the folder started in",
+         nullptr},
         {"MODE13_CD_VERSION", [](Text v, Settings& s, std::string*) { return read_cd_version(v, &s.cd_version); },
          "major.minor with two minor digits, e.g. 2.23", "`2.23`", "the version the CD-ROM extensions report", nullptr},
         {"MODE13_CD_DRIVES", [](Text v, Settings& s, std::string*) { return read_drive_letters(v, &s.cd_drives); },

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "settings/command_line.h"
 #include "settings/outside_text.h"
 #include "settings/setting_table.h"
 #include "settings/value_kinds.h"
@@ -18,6 +19,7 @@ namespace machine {
 namespace {
 
 Settings current;
+std::vector<std::string> given_names;
 std::vector<std::string> fault_list;
 std::vector<std::string> debug_list;
 
@@ -71,26 +73,35 @@ bool check_together(const Settings& s, std::string* error) {
 }
 
 // Row by row in the table's order, so that the first value refused is the one reported and a
-// default sees the rows before it; an unset or empty variable takes the row's default.
-bool load(const Lookup& get, std::string* error) {
+// default sees the rows before it; an unset or empty variable takes the row's default. A value
+// of the command line is named as its option, one of the environment as its variable.
+bool load(const Lookup& get, const GivenValues& command_line, std::string* error) {
     Settings s;
+    std::vector<std::string> given_here;
+    auto value_of = [&](const char* name) -> std::string {
+        auto option = command_line.find(name);
+        if (option != command_line.end()) return option->second;
+        const char* given = get(name);
+        return given ? given : "";
+    };
     for (const SettingRow& row : setting_table()) {
-        const char* given = get(row.name);
-        const std::string value = given ? given : "";
+        const std::string value = value_of(row.name);
         if (value.empty()) {
             if (row.apply_default) row.apply_default(s);
             continue;
         }
+        given_here.emplace_back(row.name);
         std::string refused = value;
         if (!row.read(value, s, &refused)) {
-            *error = std::string("mode13: ") + row.name + "=" + shown_text(refused) + " is not valid (expected " +
-                     row.accepted + ")";
+            std::string named = command_line.count(row.name) ? option_name(row.name) : row.name;
+            *error = "mode13: " + named + "=" + shown_text(refused) + " is not valid (expected " + row.accepted + ")";
             return false;
         }
     }
-    apply_output_modes(s, get("MODE13_TIME") && *get("MODE13_TIME"));
+    apply_output_modes(s, !value_of("MODE13_TIME").empty());
     if (!check_together(s, error)) return false;
     current = s;
+    given_names = given_here;
     fault_list = kinds::split_list(s.faults);
     debug_list = kinds::split_list(s.debug);
     return true;
@@ -98,9 +109,11 @@ bool load(const Lookup& get, std::string* error) {
 
 }  // namespace
 
-bool load_settings(std::string* error) {
-    return load([](const char* name) { return std::getenv(name); }, error);
+bool load_settings(const GivenValues& command_line, std::string* error) {
+    return load([](const char* name) { return std::getenv(name); }, command_line, error);
 }
+
+bool load_settings(std::string* error) { return load_settings({}, error); }
 
 bool load_settings_from(const std::string& environment_lines, std::string* error) {
     std::map<std::string, std::string> values;
@@ -115,10 +128,30 @@ bool load_settings_from(const std::string& environment_lines, std::string* error
             auto it = values.find(name);
             return it == values.end() ? nullptr : it->second.c_str();
         },
-        error);
+        {}, error);
 }
 
 const Settings& settings() { return current; }
+
+bool setting_given(const char* name) {
+    for (const std::string& given : given_names)
+        if (given == name) return true;
+    return false;
+}
+
+void take_file_names_from(const std::filesystem::path& folder) {
+    auto take = [&](std::string& name) {
+        if (name.empty() || name.front() == '/') return;
+        bool folder_name = name.back() == '/';
+        name = (folder / name).lexically_normal().string();
+        if (folder_name && name.back() != '/') name += '/';
+    };
+    for (std::string* name : {&current.input_script, &current.frame_log, &current.record, &current.journal,
+                              &current.replay, &current.contact_sheet})
+        take(*name);
+    // The default disc is the content folder's own; one given is the user's.
+    if (setting_given("MODE13_DISC")) take(current.disc);
+}
 
 bool fault_active(const char* name) {
     for (const std::string& f : fault_list)

@@ -1,8 +1,10 @@
-// The machine's settings, read once from the environment (MODE13_...) by the table of
-// settings (setting_table.h). The show reads no command line and none of these; they shape
-// the machine it runs on.
+// The machine's settings, read once from the command line and the environment (MODE13_...) by
+// the table of settings (setting_table.h). The show reads no command line and none of these;
+// they shape the machine it runs on.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace machine {
@@ -21,6 +23,7 @@ struct Settings {
     std::string input_script;         // MODE13_INPUT
     bool sound = true;                // MODE13_SOUND
     std::string disc = "mode13.cue";  // MODE13_DISC
+    std::string content;              // MODE13_CONTENT: the show's files when the folder started in has none
     int cd_version = 0x0217;          // MODE13_CD_VERSION "2.23": major in the high byte, minor in the low
     std::string cd_drives = "D";      // MODE13_CD_DRIVES: the CD-ROM drive letters, in order
     std::string frame_log;            // MODE13_FRAME_LOG
@@ -36,12 +39,24 @@ struct Settings {
     std::string debug;                // MODE13_DEBUG, comma-separated areas
 };
 
-// Reads and checks every setting. On an unknown or malformed value prints a message naming
-// the setting to standard error and returns false.
+// Values given on the command line, by variable name (MODE13_START_PHASE for --start-phase).
+using GivenValues = std::map<std::string, std::string>;
+
+// Reads and checks every setting, each from the command line's values when given there, else
+// from the environment. On an unknown or malformed value returns false with a message naming
+// the setting as it was given (MODE13_SCALE=... or --scale=...).
+bool load_settings(const GivenValues& command_line, std::string* error);
 bool load_settings(std::string* error);
 const Settings& settings();
 // For tests: replace the settings as if the environment said so (same checks).
 bool load_settings_from(const std::string& environment_lines, std::string* error);
+
+// Whether the settings gave this variable a value of its own rather than its default.
+bool setting_given(const char* name);
+// Takes the file names of the settings that were given relatively (a script, a disc, a
+// journal, the outputs) from this folder, the one the program was started in, so that they
+// mean the same after the program moves to its content folder.
+void take_file_names_from(const std::filesystem::path& folder);
 
 // A fault of MODE13_FAULT, e.g. fault_active("no-pointer").
 bool fault_active(const char* name);

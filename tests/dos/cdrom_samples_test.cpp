@@ -66,3 +66,30 @@ TEST(CdromSamples, SoundDevicePullingAheadHearsThePlayFromItsFirstFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the machine holds the show (a pause), the clock stands and the sound device hears
+// silence; released, it goes on with the very next frame of the play, however long the hold.
+TEST(CdromSamples, TheSoundDeviceStandsWhileTheMachineHoldsTheShow) {
+    std::vector<uint32_t> tracks = {20, 30};
+    start_dos("MODE13_DISC=" + write_test_disc(fresh_scratch_folder("held"), tracks) + "\n");
+    drive_request(play_request(0, tracks[0], tracks[1]));
+    machine::clock::charge_us(10000);
+    std::vector<int16_t> out(2 * 512);
+    machine::cdrom::stream_samples(out.data(), 256);
+    machine::clock::hold();
+    uint64_t held_at = machine::clock::now_us();
+    for (int pull = 0; pull < 4; ++pull) {
+        machine::clock::pass_held_time(10000);
+        machine::cdrom::stream_samples(out.data(), 512);
+        for (int16_t v : out) ASSERT_EQ(v, 0) << "pull " << pull;
+    }
+    EXPECT_EQ(machine::clock::now_us(), held_at);
+    EXPECT_EQ(machine::clock::held_us(), 40000u);
+    machine::clock::release();
+    machine::cdrom::stream_samples(out.data(), 256);
+    for (size_t i = 0; i < 256; ++i) ASSERT_EQ(out[2 * i], test_sample(2, 256 + i, 0)) << i;
+}
+
+}  // namespace

@@ -57,6 +57,7 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         "10 key 256",        "10 key 0",           "10 key 0 256",     "10 key -1",  "ten key 27",
         "-1 key 27",         "10 key 27 27",       "10 key 1e3",       "10 key 0x",  "10 key 0x0x5",
         "10 pointer 1 2",    "10 pointer 1 2 4",   "10 pointer a 2 1", "10 jump 27", "10",
+        "10 pause 1",        "10 pause pause",
         "5 key 27",                                 // before the tick of the line above it
         "4294967296 key 27", "04294967295 key 27",  // past the clock, or more than ten digits
     };
@@ -155,6 +156,24 @@ TEST(InputScript, EventsArriveWhenTheClockReachesTheirTick) {
     EXPECT_EQ(x, 319);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(buttons, 2);
+    machine::stop_machine();
+}
+
+// A pause in the script holds the show at its next read, with the clock standing, until the
+// script's next pause; the script's own ticks go on meanwhile, so its later events come as
+// much earlier by the show's clock.
+TEST(InputScript, APauseHoldsTheClockUntilTheScriptsNextPause) {
+    std::string folder = host_test::scratch_folder("script-pause");
+    host_test::write_text_file(folder + "keys.txt", "5 pause\n20 pause\n25 key 65\n");
+    host_test::start_machine_with("MODE13_INPUT=" + folder + "keys.txt");
+    machine::clock::wait_until_us(50000);  // tick 5
+    EXPECT_EQ(direct_console_input(), -1);
+    EXPECT_EQ(machine::clock::now_us(), 50000u) << "the clock stood while paused";
+    EXPECT_EQ(machine::clock::held_us(), 150000u);
+    machine::clock::wait_until_us(99999);  // the script's tick 24
+    EXPECT_EQ(direct_console_input(), -1);
+    machine::clock::wait_until_us(100000);  // the script's tick 25
+    EXPECT_EQ(direct_console_input(), 65);
     machine::stop_machine();
 }
 

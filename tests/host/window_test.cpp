@@ -24,64 +24,14 @@
 #include "machine.h"
 #include "platform/dos.h"
 #include "platform/kit2d.h"
+#include "platform/rtl.h"
+#include "dos/clock.h"
+#include "virtual_screen.h"
 #include "x_window_close.h"
 
 namespace {
 
 namespace display = machine::display;
-
-// An X server of our own on a free display number, ended when the test is over.
-class VirtualScreen {
-public:
-    explicit VirtualScreen(int width = 1024, int height = 768) : width(width), height(height) {}
-    const int width, height;
-
-    bool start(std::string* why) {
-        int fds[2];
-        if (::pipe(fds) != 0) return (*why = "no pipe", false);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            std::string fd = std::to_string(fds[1]);
-            std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c;
-        while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return (*why = "Xvfb did not start", false);
-        name = ":" + number;
-        return true;
-    }
-    ~VirtualScreen() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    // The whole screen as RGB bytes, through ImageMagick.
-    std::vector<uint8_t> screenshot(const std::string& folder) const {
-        std::string png = folder + "screen.png", rgb = folder + "screen.rgb";
-        std::vector<uint8_t> pixels;
-        auto shot = host_test::run_command("import -display " + name + " -window root png:" + png + " && convert " +
-                                           png + " -depth 8 rgb:" + rgb);
-        if (shot.exit_code != 0) return pixels;
-        std::string bytes = host_test::read_text_file(rgb);
-        pixels.assign(bytes.begin(), bytes.end());
-        return pixels;
-    }
-    std::string name;
-
-private:
-    pid_t pid = -1;
-};
 
 struct Box {
     int x0 = width_limit, y0 = width_limit, x1 = -1, y1 = -1;
@@ -382,9 +332,9 @@ TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
         std::vector<int> bytes;
     };
     const Case cases[] = {
-        {SDLK_ESCAPE, {27}},  {SDLK_RETURN, {13}},      {SDLK_UP, {0, 72}},     {SDLK_DOWN, {0, 80}},
-        {SDLK_LEFT, {0, 75}}, {SDLK_RIGHT, {0, 77}},    {SDLK_F1, {0, 59}},     {SDLK_F10, {0, 68}},
-        {SDLK_HOME, {0, 71}}, {SDLK_PAGEDOWN, {0, 81}}, {SDLK_DELETE, {0, 83}},
+        {SDLK_ESCAPE, {27}},  {SDLK_RETURN, {13}},   {SDLK_UP, {0, 72}},     {SDLK_DOWN, {0, 80}},
+        {SDLK_LEFT, {0, 75}}, {SDLK_RIGHT, {0, 77}}, {SDLK_F1, {0, 59}},     {SDLK_F10, {0, 68}},
+        {SDLK_END, {0, 79}},  {SDLK_INSERT, {0, 82}}, {SDLK_DELETE, {0, 83}},
     };
     for (const Case& c : cases) {
         SDL_Event event{};
@@ -404,6 +354,39 @@ TEST_F(Window, HostKeysAndClosingBecomeConsoleBytes) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     EXPECT_EQ(read_bytes(1), std::vector<int>{27}) << "closing the window is Escape";
+
+    // The pause and phase keys are the machine's (a program of its own arguments only jumps;
+    // two Space presses read at once pause and resume), and so is a typed space.
+    for (SDL_Keycode key : {SDLK_SPACE, SDLK_SPACE, SDLK_PAUSE, SDLK_PAUSE, SDLK_HOME, SDLK_PAGEDOWN, SDLK_PAGEUP}) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", " ");
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    EXPECT_EQ(read_bytes(1), std::vector<int>{}) << "the show sees none of them";
+}
+
+// The title says the phase and the show time of the frame shown, and changes at most once a
+// second however fast the frames come.
+TEST_F(Window, TheTitleSaysThePhaseAndTheShowTimeAtMostOnceASecond) {
+    host_test::start_machine_with("MODE13_VIDEO=window\nMODE13_CLOCK=virtual\nMODE13_SCALE=1\nMODE13_SOUND=off");
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    report_show_phase(3);
+    machine::clock::wait_until_us(89000000);
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 3 of 34 - 1:29");
+    report_show_phase(4);
+    machine::clock::wait_until_us(91000000);
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 3 of 34 - 1:29") << "within the second";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    display::complete_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "mode13 - phase 4 of 34 - 1:31");
 }
 
 TEST_F(Window, AProgramInAWindowEndsOnEscapeFromItsScript) {
@@ -705,17 +688,13 @@ TEST_F(Window, TheShowPlaysInA4To3WindowAndEndsOnEscape) {
     ASSERT_GT(show, 0);
 
     // The window's size as the X server has it.
-    std::string geometry;
-    for (int attempt = 0; attempt < 100 && geometry.find("Width") == std::string::npos; ++attempt) {
+    int x = 0, y = 0, width = -1, height = -1;
+    for (int attempt = 0; attempt < 100 && width < 0; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        geometry = host_test::run_command("xwininfo -display " + screen.name + " -name mode13").output;
+        host_test::window_geometry_named(screen.name, "mode13", &x, &y, &width, &height);
     }
-    auto field = [&](const char* name) {
-        size_t at = geometry.find(name);
-        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(name));
-    };
-    EXPECT_EQ(field("Width:"), 640) << geometry;
-    EXPECT_EQ(field("Height:"), 480) << geometry;
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
 
     // A second in, the screen shows one of the frames presented just before the screenshot.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

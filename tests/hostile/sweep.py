@@ -191,7 +191,7 @@ GOOD_SETTINGS = {
 
 # ---- journals ----------------------------------------------------------------------------
 
-CLOCK, TIME_OF_DAY, KEYS, POINTER, DRIVE_OUTPUT = range(5)
+CLOCK, TIME_OF_DAY, KEYS, POINTER, DRIVE_OUTPUT, START_PHASE = range(6)
 _xxhash = None
 
 
@@ -225,12 +225,13 @@ def put_number(value):
 
 
 def parse_journal(data):
-    """Header lines and five streams of [step, count] runs."""
+    """Header lines and the six streams of [step, count] runs (clock, time of day, keys, pointer,
+    sound output, start phase)."""
     body = data[:-22]
     format_line, program, settings, ending, rest = body.split(b"\n", 4)
     at = len(body) - len(rest)
     streams = []
-    for _ in range(5):
+    for _ in range(START_PHASE + 1):
         n, at = get_number(body, at)
         runs = []
         for _ in range(n):
@@ -303,6 +304,7 @@ JOURNAL_EDITS = {
     "time-of-day-86400": stream_set(TIME_OF_DAY, [[86400, 1]]),
     "time-of-day-2^63": stream_set(TIME_OF_DAY, [[-2**63, 1]]),
     "clock-back": stream_add(CLOCK, [-20000, 1], at=40),
+    "start-phase-35": stream_set(START_PHASE, [[35, 1]]),
     "clock-frozen-2^40": stream_set(CLOCK, [[0, 2**40]]),
     "clock-frozen-2^61": stream_set(CLOCK, [[0, 2**61]]),
     "clock-running-back": stream_set(CLOCK, [[1000000, 1], [-1, 999999]]),

@@ -17,19 +17,22 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The program would find the build's own folder beside it: the content setting points it to
+// an empty one instead, as a folder of one's own files that is not one.
 TEST(FirstRun, AFolderWithoutPicturesTexturesOrShapesIsNamedBeforeTheShowsOwnMessage) {
     std::filesystem::path scratch = fresh_scratch_folder("first-run");
     std::filesystem::path empty = scratch / "empty";
     std::filesystem::create_directories(empty);
     std::ofstream(empty / "notes.txt") << "not a picture\n";
-    ProgramResult result = run_program(empty, {{"MODE13_DISC", disc_for_run(scratch)}});
+    ProgramResult result =
+        run_program(empty, {{"MODE13_DISC", disc_for_run(scratch)}, {"MODE13_CONTENT", empty.string()}});
 
     EXPECT_EQ(result.out, "File Load Error = -2\n") << "the show's message stays as it is";
     EXPECT_EQ(result.exit_code, 1);
     std::string line = "mode13: " + std::filesystem::canonical(empty).string() +
-                       " holds no picture, texture or shape file (.pcx, .bmp, .rwx); start the "
-                       "show with scripts/play, or run build/mode13 in build/run, where the "
-                       "build writes them\n";
+                       " holds no picture, texture or shape file (.pcx, .bmp, .rwx); name the "
+                       "folder of the show's files with --content or MODE13_CONTENT, or start the "
+                       "show with scripts/play, which builds them\n";
     EXPECT_EQ(occurrences(result.err, line), 1u) << result.err;
 }
 

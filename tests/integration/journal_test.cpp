@@ -31,7 +31,7 @@ void write_file(const fs::path& path, const std::string& text) { std::ofstream(p
 
 // ---- a journal's parts ---------------------------------------------------------------
 
-enum Stream { clock_stream, time_of_day, keys, pointer, drive_output, stream_count };
+enum Stream { clock_stream, time_of_day, keys, pointer, drive_output, start_phase, stream_count };
 
 struct StepRun {
     int64_t step;
@@ -211,6 +211,11 @@ TEST_F(JournalReplay, ReadingsNoLiveRunMakesAreRefused) {
              j.streams[time_of_day] = {{86400, 1}};
          },
          "holds readings that no run of mode13 makes (a time of day past 23:59:59)"},
+        {"start-phase-35",
+         [](Journal& j) {
+             j.streams[start_phase] = {{35, 1}};
+         },
+         "holds readings that no run of mode13 makes (a start phase past the last phase, 34)"},
         {"clock-back",
          [](Journal& j) {
              auto& clock = j.streams[clock_stream];

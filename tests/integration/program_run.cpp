@@ -21,13 +21,6 @@ extern char** environ;
 
 namespace {
 
-std::string read_whole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool is_left_out(const char* entry) {
     return std::strncmp(entry, "MODE13_", 7) == 0 || std::strncmp(entry, "SDL_", 4) == 0 ||
            std::strncmp(entry, "DISPLAY=", 8) == 0 || std::strncmp(entry, "WAYLAND_DISPLAY=", 16) == 0;
@@ -36,6 +29,13 @@ bool is_left_out(const char* entry) {
 }  // namespace
 
 std::filesystem::path run_dir() { return MODE13_RUN_DIR; }
+
+std::string read_whole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 bool content_present() { return std::filesystem::exists(run_dir() / "2gurl01.pcx"); }
 

@@ -61,6 +61,8 @@ struct LoggedFrame {
     std::string hash;
 };
 std::vector<LoggedFrame> read_frame_log(const std::filesystem::path& file);
+// A file's bytes; empty when it cannot be read.
+std::string read_whole(const std::filesystem::path& file);
 
 
 // The content folder is usable when the generator has filled it (the animation frames are

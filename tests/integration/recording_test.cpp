@@ -58,6 +58,10 @@ TEST_F(Recording, AVideoFromAPhaseHasItsRateSizeAndASoundTrackAsLongAsThePicture
         EXPECT_EQ(probe(video, "v:0", "width") + "x" + probe(video, "v:0", "height"), c.size);
         EXPECT_EQ(probe(video, "v:0", "sample_aspect_ratio"), c.aspect);
         EXPECT_EQ(probe(video, "v:0", "pix_fmt"), c.pixels);
+        // The standard recording's arithmetic coding, which the baseline profile has not.
+        if (*c.quality == '\0') {
+            EXPECT_EQ(probe(video, "v:0", "profile"), "Main") << c.name;
+        }
         // Counted by decoding: one picture per refresh from phase 3's first frame to the end.
         std::string counted = command_output(
             "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
