@@ -18,7 +18,7 @@ failed=0
 report=$(lintian "$package" 2>&1 | grep -v 'running with root privileges')
 if grep -q '^E: ' <<<"$report"; then echo "lintian: $report"; failed=1; fi
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libsdl2 libcue libsndfile libpng libxxhash; do
+for library in libsdl2 libcue libsndfile libpng libxxhash libhwy; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; failed=1; }
 done
 dpkg-deb -x "$package" "$scratch/root" || { echo "dpkg-deb -x failed"; exit 1; }
