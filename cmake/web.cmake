@@ -53,10 +53,25 @@ set_target_properties(PkgConfig::XXHASH PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
                       INTERFACE_COMPILE_DEFINITIONS XXH_INLINE_ALL)
 
 # The show's loop blocks as it would on its own machine; Asyncify lets it hand the page its
-# turns from inside that loop (machine/host/host_turn.h).
+# turns from inside that loop (machine/host/host_turn.h). Asyncify makes every function that
+# might be on the stack at a turn able to save and restore itself, and it must count a call
+# through a pointer as one that might: the 3D kit's rasterizer calls its lanes so, and all of
+# its loops would carry that code. These functions never give a turn (they only draw into the
+# camera's picture, and the lanes they call only compute), so they are left as they are; so is
+# operator new, whose call of the new-handler the program never sets is the only reason for
+# the rest of the renderer. Names as the wasm's name section spells them; '*' matches any run.
+set(MODE13_WEB_NEVER_TURNING
+  "operator new*"
+  "void machine::kit3d::(anonymous namespace)::walk_*"
+  "machine::kit3d::draw_triangle*"
+  "machine::kit3d::(anonymous namespace)::render_tree*"
+  "machine::kit3d::(anonymous namespace)::render_shape*")
+string(REPLACE ";" "\n" never_turning "${MODE13_WEB_NEVER_TURNING}")
+# Written only when it changes, so that configuring again does not link again.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/asyncify_remove.txt CONTENT "${never_turning}\n" @ONLY)
 set(MODE13_WEB_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-  -sEXIT_RUNTIME=1)
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_remove.txt
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=1)
 
 function(mode13_web_programs)
   foreach(folder MODE13_WEB_CONTENT MODE13_WEB_DISC)
@@ -73,7 +88,8 @@ function(mode13_web_programs)
   # linker, although nothing in the program calls them.
   target_link_options(mode13 PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMode13
     -Wl,--undefined=mode13_check_page_settings -Wl,--undefined=mode13_take_page_settings)
-  set_target_properties(mode13 PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
+  set_target_properties(mode13 PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program
+                        LINK_DEPENDS ${CMAKE_BINARY_DIR}/asyncify_remove.txt)
   # Run at every build: it re-packs only when the run folder has changed, and renames only
   # what has.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -91,5 +107,5 @@ function(mode13_web_programs)
     -sEXPORTED_RUNTIME_METHODS=ENV
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node_settings.js")
   set_target_properties(mode13-node PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-                        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/node_settings.js)
+                        LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/node_settings.js;${CMAKE_BINARY_DIR}/asyncify_remove.txt")
 endfunction()
