@@ -23,6 +23,7 @@
 
 #include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
+#include "kit3d/raster_fixed.h"
 #include "kit3d/raster_lanes.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -563,17 +564,34 @@ inline void store_packed(uint64_t* to, VU across, VU down) {
     hn::StoreU(packed(hn::UpperHalf(half, across), hn::UpperHalf(half, down)), dw, to + width / 2);
 }
 
-// The texture of the spans of one run, a group at a time, as the perspective walk works out
-// a span's one run: the divide, the clamps and the step through 1/run.
-void perspective_texture(const PerspectiveSpans& t, uint64_t* start, uint64_t* step) {
-    for (int g = 0; g < t.count; g += width) {
-        const V centre_x = hn::Load(d, t.centre_x + g), centre_y = hn::Load(d, t.centre_y + g);
-        const V run = hn::ConvertTo(d, hn::Load(di, t.n + g));
+// The starts of the spans of a chunk's rows, a group at a time (only groups with rows that
+// hold pixels), as the covered rows' walk and the perspective walk start each: the first
+// pixel's centre, 1/depth and light level there, then for a span of one run the divide, the
+// clamps and the step through 1/run. (A longer span's texture is worked out by the walk, run
+// by run; here its run is taken as one of rows_in_lanes pixels and its texture not used.)
+void perspective_rows(const PerspectiveRows& t, const CoveredRows& chunk, int chunk_index, RowStarts* out) {
+    const VI one = hn::Set(di, 1), most = hn::Set(di, rows_in_lanes);
+    for (int g = 0; g < rows_in_lanes; g += width) {
+        const uint32_t held_bits = chunk.held >> g & ((2u << (width - 1)) - 1);
+        if (!held_bits) continue;
+        // Rows that hold no pixels are taken as of no columns, and never read.
+        const MI held = mask_of(held_bits);
+        const VI column = hn::IfThenElseZero(held, hn::Load(di, chunk.first + g));
+        const VI count = hn::IfThenElseZero(held, hn::Load(di, chunk.count + g));
+        const VI rows = hn::Iota(di, 0) + hn::Set(di, chunk_index * rows_in_lanes + g);
+        const V centre_x = hn::ConvertTo(d, column + hn::Set(di, t.column_first)) + splat(t.centre_less_x0);
+        const V centre_y = splat(t.first_row_less_y0) + hn::ConvertTo(d, rows);
+        VI level = hn::BitCast(di, hn::Set(du, t.level_at0) + hn::BitCast(du, rows) * hn::Set(du, t.level_dy) +
+                                       hn::BitCast(du, column) * hn::Set(du, t.level_dx));
+        if (!t.light_inside) level = hn::Min(hn::Max(level, hn::Zero(di)), hn::Set(di, max_light_fixed));
+        const V run = hn::ConvertTo(d, hn::Min(hn::Max(count, one), most));
         V planes[3], planes_end[3];
         for (int k = 0; k < 3; ++k) {
             planes[k] = (splat(t.base[k]) + splat(t.ddx[k]) * centre_x) + splat(t.ddy[k]) * centre_y;
             planes_end[k] = planes[k] + splat(t.ddx[k]) * run;
         }
+        hn::Store(planes[0], d, out->z + g);
+        hn::Store(level, di, out->level + g);
         // Past the last pixel the depth is held above 0, as the divide needs.
         planes_end[0] = hn::IfThenElse(planes_end[0] < splat(1e-9f), splat(1e-9f), planes_end[0]);
         const V inverse = splat(1.0f) / planes[0], inverse_end = splat(1.0f) / planes_end[0];
@@ -585,13 +603,13 @@ void perspective_texture(const PerspectiveSpans& t, uint64_t* start, uint64_t* s
             fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
             fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
         }
-        store_packed(start + g, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
-        store_packed(step + g, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
+        store_packed(out->start + g, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
+        store_packed(out->step + g, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
     }
 }
 
 const LaneFunctions* lane_functions() {
-    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_texture};
+    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_rows};
     return &functions;
 }
 

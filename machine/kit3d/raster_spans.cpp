@@ -8,8 +8,9 @@
 //                     rows the lanes worked out
 //   hidden            a span wholly behind what is drawn
 //   walk_straight     a triangle whose texture is stepped straight across it
-//   walk_perspective  a triangle whose texture is divided by depth along each span (in the
-//                     lanes, sixteen spans' texture at a time)
+//   walk_covered_rows the spans of a triangle divided by depth whose rows the lanes worked
+//                     out, sixteen rows' starts at a time from the lanes
+//   walk_perspective  a triangle whose texture is divided by depth along each span
 //   walk_with_texels  a walk and a texel kind chosen
 //   draw_set_up       a triangle of a batch the lanes set up
 //   draw_triangle     the sides and fixed-point planes set up one at a time
@@ -346,6 +347,58 @@ RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
     }
 }
 
+// The spans of a triangle whose texture is divided by depth and whose rows the lanes worked
+// out: each chunk's spans started in the lanes (1/depth, light level and, for a span of one
+// run, its texture), then drawn; a longer span is drawn in runs by draw_in_runs. The values
+// are those the covered rows' walk and the perspective walk give.
+template <bool light_inside, class Texels, class DrawInRuns>
+[[gnu::always_inline]] inline void walk_covered_rows(const TriangleWalk& walk, const Texels& texels, int down_shift,
+                                                     DrawInRuns& draw_in_runs) {
+    const TriangleSetup& s = walk.s;
+    const RasterTarget& target = walk.target;
+    lanes::PerspectiveRows triangle;
+    for (int k = 0; k < 3; ++k) triangle.base[k] = s.base[k], triangle.ddx[k] = s.ddx[k], triangle.ddy[k] = s.ddy[k];
+    triangle.centre_less_x0 = 0.5f - s.x0;
+    triangle.first_row_less_y0 = float(walk.row_first) + 0.5f - s.y0;
+    triangle.column_first = s.column_first;
+    triangle.level_at0 = walk.light.at0, triangle.level_dx = walk.light.dx, triangle.level_dy = walk.light.dy;
+    triangle.light_inside = light_inside;
+    triangle.down_shift = down_shift;
+    const float dz = s.ddx[0], no_step = dz * float(0);
+    const uint8_t* cmap = target.colour_map;
+    const int32_t level_dx = int32_t(walk.light.dx);
+    const int pitch = target.pitch, depth_pitch = target.depth_pitch;
+    uint8_t* const picture = target.picture + walk.row_first * pitch;
+    float* const depth = target.depth + walk.row_first * depth_pitch;
+    lanes::RowStarts starts;
+    for (int chunk = 0; chunk < walk.covered_chunks; ++chunk) {
+        const lanes::CoveredRows& covered = walk.covered[chunk];
+        if (!covered.held) continue;
+        lanes_used->perspective_rows(triangle, covered, chunk, &starts);
+        for (uint32_t held = covered.held; held; held &= held - 1) {
+            const int r = __builtin_ctz(held);
+            const int rows = chunk * lanes::rows_in_lanes + r, n = covered.count[r];
+            const int first = s.column_first + covered.first[r];
+            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
+                             walk.row_first + rows >= target.clip_y0 && walk.row_first + rows < target.clip_y1,
+                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
+                         walk.row_first + rows, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            float* const depth_at = depth + rows * depth_pitch + first;
+            uint8_t* const picture_at = picture + rows * pitch + first;
+            if (n <= span_run) {
+                // A span hidden behind what is drawn is not drawn.
+                if (hidden(depth_at, n, starts.z[r], dz)) continue;
+                draw_run<light_inside>(texels, cmap, depth_at, picture_at, n, starts.z[r] + no_step, dz,
+                                       starts.level[r], level_dx, starts.start[r], starts.step[r]);
+            } else {
+                const float centre_x = float(first) + triangle.centre_less_x0;
+                const float row_less_y0 = triangle.first_row_less_y0 + float(rows);
+                draw_in_runs(Span{n, centre_x, row_less_y0, starts.z[r], starts.level[r], 0, depth_at, picture_at});
+            }
+        }
+    }
+}
+
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
 // in between. The planes are captured by value, so that they stay in registers across the
 // bytes written to the picture. Not inlined: its triangles are the larger ones, and
@@ -372,47 +425,8 @@ template <bool light_inside, bool from_lanes, class Texels>
         RunTexture texture;
     };
     Run pending{nullptr, nullptr, 0, 0, 0, {}};
-    // Where the processor has the lanes, spans of one run have their texture worked out
-    // sixteen at a time instead, and are drawn after.
-    lanes::PerspectiveSpans queue;
-    struct QueuedSpan {  // a span whose texture the lanes work out
-        float* depth;
-        uint8_t* picture;
-        int n;
-        float z;
-        int32_t level;
-    };
-    QueuedSpan queued[lanes::batch_size];
-    const lanes::LaneFunctions* const lanes = from_lanes ? lanes_used : nullptr;
-    const bool in_lanes = lanes != nullptr;
-    if (in_lanes) {
-        for (int k = 0; k < 3; ++k) queue.base[k] = s.base[k], queue.ddx[k] = s.ddx[k], queue.ddy[k] = s.ddy[k];
-        queue.down_shift = down_shift(texels);
-        queue.count = 0;
-        std::fill(std::begin(queue.centre_x), std::end(queue.centre_x), 0.0f);
-        std::fill(std::begin(queue.centre_y), std::end(queue.centre_y), 0.0f);
-        std::fill(std::begin(queue.n), std::end(queue.n), 1);
-    }
-    auto draw_queued = [&] {
-        alignas(64) uint64_t start[lanes::batch_size], step[lanes::batch_size];
-        lanes->perspective_texture(queue, start, step);
-        for (int k = 0; k < queue.count; ++k) {
-            const QueuedSpan& run = queued[k];
-            draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx, start[k],
-                                   step[k]);
-        }
-        queue.count = 0;
-    };
-    walk.for_each_span<false, light_inside, from_lanes>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
-        // A span hidden behind what is drawn needs no texture coordinates either.
-        if (in_lanes && span.n <= span_run) {
-            if (hidden(span.depth, span.n, span.z, dz)) return;
-            const int k = queue.count++;
-            queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
-            queued[k] = {span.depth, span.picture, span.n, span.z + dz * float(0), span.level};
-            if (queue.count == lanes::batch_size) draw_queued();
-            return;
-        }
+    // A span in runs of span_run pixels, the texture divided by depth at each run's ends.
+    auto draw_in_runs = [=, &pending](const Span& span) {
         // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
         // it stands in for. After each run the depth lane holds the run's end, held above 0 as
         // the divide needs.
@@ -444,11 +458,19 @@ template <bool light_inside, bool from_lanes, class Texels>
             planes = planes_end;
             turns = turns_end;
         }
-    });
+    };
+    if constexpr (from_lanes) {
+        if (walk.covered) {
+            walk_covered_rows<light_inside>(walk, local, down_shift(texels), draw_in_runs);
+        } else {
+            walk.for_each_span<false, light_inside, from_lanes>(draw_in_runs);
+        }
+    } else {
+        walk.for_each_span<false, light_inside, from_lanes>(draw_in_runs);
+    }
     if (pending.n)
         draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz, pending.level,
                                level_dx, pending.texture.start, pending.texture.step);
-    if (in_lanes && queue.count) draw_queued();
 }
 
 // The walks of a triangle once its fixed-point planes are known, for its kind of texels: those
