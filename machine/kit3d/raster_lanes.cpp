@@ -564,11 +564,33 @@ inline void store_packed(uint64_t* to, VU across, VU down) {
     hn::StoreU(packed(hn::UpperHalf(half, across), hn::UpperHalf(half, down)), dw, to + width / 2);
 }
 
-// The starts of the spans of a chunk's rows, a group at a time (only groups with rows that
-// hold pixels), as the covered rows' walk and the perspective walk start each: the first
-// pixel's centre, 1/depth and light level there, then for a span of one run the divide, the
-// clamps and the step through 1/run. (A longer span's texture is worked out by the walk, run
-// by run; here its run is taken as one of rows_in_lanes pixels and its texture not used.)
+// A group of rows' runs of `run` pixels (1 to rows_in_lanes) from `planes` (1/depth, u/depth,
+// v/depth at each run's first pixel), as the perspective walk works out one run: the divide at
+// its ends, the clamps and the step through 1/run, into start and step from `row` on; the
+// planes are left past the run, where the next one starts, 1/depth held above 0 as the divide
+// needs.
+inline void run_in_lanes(const PerspectiveRows& t, V (&planes)[3], V run, int row, RowStarts* out) {
+    V planes_end[3];
+    for (int k = 0; k < 3; ++k) planes_end[k] = planes[k] + splat(t.ddx[k]) * run;
+    planes_end[0] = hn::IfThenElse(planes_end[0] < splat(1e-9f), splat(1e-9f), planes_end[0]);
+    const V inverse = splat(1.0f) / planes[0], inverse_end = splat(1.0f) / planes_end[0];
+    VU fraction[2], fraction_step[2];
+    for (int k = 0; k < 2; ++k) {
+        const VI turns = turns_of(planes[k + 1] * inverse), turns_end = turns_of(planes_end[k + 1] * inverse_end);
+        // The step: the change over the run times 1/run, as the reciprocal table holds it.
+        const VI steps = truncated(hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
+        fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
+        fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
+    }
+    store_packed(out->start + row, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
+    store_packed(out->step + row, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
+    for (int k = 0; k < 3; ++k) hn::Store(planes_end[k], d, out->planes[k] + row);
+    planes[0] = planes_end[0], planes[1] = planes_end[1], planes[2] = planes_end[2];
+}
+
+// Each group of a chunk's rows with rows that hold pixels, as the covered rows' walk and the
+// perspective walk start each row's span: the first pixel's centre, 1/depth and light level
+// there, then its first run of up to rows_in_lanes pixels.
 void perspective_rows(const PerspectiveRows& t, const CoveredRows& chunk, int chunk_index, RowStarts* out) {
     const VI one = hn::Set(di, 1), most = hn::Set(di, rows_in_lanes);
     for (int g = 0; g < rows_in_lanes; g += width) {
@@ -584,32 +606,32 @@ void perspective_rows(const PerspectiveRows& t, const CoveredRows& chunk, int ch
         VI level = hn::BitCast(di, hn::Set(du, t.level_at0) + hn::BitCast(du, rows) * hn::Set(du, t.level_dy) +
                                        hn::BitCast(du, column) * hn::Set(du, t.level_dx));
         if (!t.light_inside) level = hn::Min(hn::Max(level, hn::Zero(di)), hn::Set(di, max_light_fixed));
-        const V run = hn::ConvertTo(d, hn::Min(hn::Max(count, one), most));
-        V planes[3], planes_end[3];
-        for (int k = 0; k < 3; ++k) {
+        V planes[3];
+        for (int k = 0; k < 3; ++k)
             planes[k] = (splat(t.base[k]) + splat(t.ddx[k]) * centre_x) + splat(t.ddy[k]) * centre_y;
-            planes_end[k] = planes[k] + splat(t.ddx[k]) * run;
-        }
         hn::Store(planes[0], d, out->z + g);
         hn::Store(level, di, out->level + g);
-        // Past the last pixel the depth is held above 0, as the divide needs.
-        planes_end[0] = hn::IfThenElse(planes_end[0] < splat(1e-9f), splat(1e-9f), planes_end[0]);
-        const V inverse = splat(1.0f) / planes[0], inverse_end = splat(1.0f) / planes_end[0];
-        VU fraction[2], fraction_step[2];
-        for (int k = 0; k < 2; ++k) {
-            const VI turns = turns_of(planes[k + 1] * inverse), turns_end = turns_of(planes_end[k + 1] * inverse_end);
-            // The step: the change over the run times 1/run, as the reciprocal table holds it.
-            const VI steps = truncated(hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
-            fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
-            fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
-        }
-        store_packed(out->start + g, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
-        store_packed(out->step + g, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
+        run_in_lanes(t, planes, hn::ConvertTo(d, hn::Min(hn::Max(count, one), most)), g, out);
+    }
+}
+
+// The next run of the rows of `rows` (bit r for row r), from where their last one ended, of
+// their pixels left after `done` (a multiple of rows_in_lanes), up to rows_in_lanes.
+void perspective_runs(const PerspectiveRows& t, uint32_t rows, int done, const int32_t* count, RowStarts* out) {
+    const VI one = hn::Set(di, 1), most = hn::Set(di, rows_in_lanes), before = hn::Set(di, done);
+    for (int g = 0; g < rows_in_lanes; g += width) {
+        const uint32_t group_rows = rows >> g & ((2u << (width - 1)) - 1);
+        if (!group_rows) continue;
+        const VI left = hn::IfThenElseZero(mask_of(group_rows), hn::Load(di, count + g) - before);
+        V planes[3];
+        for (int k = 0; k < 3; ++k) planes[k] = hn::Load(d, out->planes[k] + g);
+        run_in_lanes(t, planes, hn::ConvertTo(d, hn::Min(hn::Max(left, one), most)), g, out);
     }
 }
 
 const LaneFunctions* lane_functions() {
-    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_rows};
+    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_rows,
+                                         perspective_runs};
     return &functions;
 }
 

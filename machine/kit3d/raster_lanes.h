@@ -97,13 +97,15 @@ struct PerspectiveRows {
     int down_shift;
 };
 // Each row's span of a chunk of sixteen rows, started as the perspective walk starts a span:
-// 1/depth and the light level at its first pixel, and for one of no more than one run
-// (rows_in_lanes pixels) its texture there and per pixel (packed: across above down), from
-// the divide at the first pixel's centre and past the last. Only the rows that hold pixels.
+// 1/depth and the light level at its first pixel; and run by run, each of rows_in_lanes
+// pixels but the last, the texture at the run's first pixel and per pixel (packed: across
+// above down), from the divide at the first pixel's centre and past the last, and the planes
+// (1/depth, u/depth, v/depth) where the next run starts. Only the rows that hold pixels.
 struct RowStarts {
     alignas(64) float z[rows_in_lanes];
     alignas(64) int32_t level[rows_in_lanes];
     alignas(64) uint64_t start[rows_in_lanes], step[rows_in_lanes];
+    alignas(64) float planes[3][rows_in_lanes];
 };
 // What the set-up needs of the target and the surface.
 struct BatchTarget {
@@ -123,8 +125,12 @@ struct LaneFunctions {
     void (*set_up_batch)(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
                          int* touched);
     // The starts of the spans of chunk `chunk` (its rows from 16 * chunk on) of a triangle
-    // whose texture is divided by depth.
+    // whose texture is divided by depth, and their first runs.
     void (*perspective_rows)(const PerspectiveRows& triangle, const CoveredRows& rows, int chunk, RowStarts* starts);
+    // The next runs of the rows `rows` (bit r: row r) of those spans, `done` pixels of each
+    // drawn before, of the rows' `count` pixels.
+    void (*perspective_runs)(const PerspectiveRows& triangle, uint32_t rows, int done, const int32_t* count,
+                             RowStarts* starts);
 };
 
 // The widest target of this processor, chosen on the first call; none (nullptr) where it has

@@ -348,12 +348,12 @@ RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
 }
 
 // The spans of a triangle whose texture is divided by depth and whose rows the lanes worked
-// out: each chunk's spans started in the lanes (1/depth, light level and, for a span of one
-// run, its texture), then drawn; a longer span is drawn in runs by draw_in_runs. The values
-// are those the covered rows' walk and the perspective walk give.
-template <bool light_inside, class Texels, class DrawInRuns>
-[[gnu::always_inline]] inline void walk_covered_rows(const TriangleWalk& walk, const Texels& texels, int down_shift,
-                                                     DrawInRuns& draw_in_runs) {
+// out, a chunk of rows at a time: the spans started in the lanes (1/depth, light level and
+// the texture of their first runs), those not hidden drawn, then run by run the rest of
+// those longer than a run, each run's texture from the lanes. The values are those the
+// covered rows' walk and the perspective walk give.
+template <bool light_inside, class Texels>
+[[gnu::always_inline]] inline void walk_covered_rows(const TriangleWalk& walk, const Texels& texels, int down_shift) {
     const TriangleSetup& s = walk.s;
     const RasterTarget& target = walk.target;
     lanes::PerspectiveRows triangle;
@@ -364,36 +364,47 @@ template <bool light_inside, class Texels, class DrawInRuns>
     triangle.level_at0 = walk.light.at0, triangle.level_dx = walk.light.dx, triangle.level_dy = walk.light.dy;
     triangle.light_inside = light_inside;
     triangle.down_shift = down_shift;
-    const float dz = s.ddx[0], no_step = dz * float(0);
+    const float dz = s.ddx[0];
     const uint8_t* cmap = target.colour_map;
     const int32_t level_dx = int32_t(walk.light.dx);
     const int pitch = target.pitch, depth_pitch = target.depth_pitch;
-    uint8_t* const picture = target.picture + walk.row_first * pitch;
-    float* const depth = target.depth + walk.row_first * depth_pitch;
+    uint8_t* const picture = target.picture + walk.row_first * pitch + s.column_first;
+    float* const depth = target.depth + walk.row_first * depth_pitch + s.column_first;
     lanes::RowStarts starts;
     for (int chunk = 0; chunk < walk.covered_chunks; ++chunk) {
         const lanes::CoveredRows& covered = walk.covered[chunk];
         if (!covered.held) continue;
         lanes_used->perspective_rows(triangle, covered, chunk, &starts);
+        uint32_t longer = 0;  // the rows of more than one run
         for (uint32_t held = covered.held; held; held &= held - 1) {
             const int r = __builtin_ctz(held);
-            const int rows = chunk * lanes::rows_in_lanes + r, n = covered.count[r];
-            const int first = s.column_first + covered.first[r];
-            MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
-                             walk.row_first + rows >= target.clip_y0 && walk.row_first + rows < target.clip_y1,
-                         "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n,
-                         walk.row_first + rows, target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
-            float* const depth_at = depth + rows * depth_pitch + first;
-            uint8_t* const picture_at = picture + rows * pitch + first;
-            if (n <= span_run) {
-                // A span hidden behind what is drawn is not drawn.
-                if (hidden(depth_at, n, starts.z[r], dz)) continue;
-                draw_run<light_inside>(texels, cmap, depth_at, picture_at, n, starts.z[r] + no_step, dz,
-                                       starts.level[r], level_dx, starts.start[r], starts.step[r]);
-            } else {
-                const float centre_x = float(first) + triangle.centre_less_x0;
-                const float row_less_y0 = triangle.first_row_less_y0 + float(rows);
-                draw_in_runs(Span{n, centre_x, row_less_y0, starts.z[r], starts.level[r], 0, depth_at, picture_at});
+            const int rows = chunk * lanes::rows_in_lanes + r, column = covered.first[r], n = covered.count[r];
+            const int first = s.column_first + column, row = walk.row_first + rows;
+            MODE13_CHECK(
+                first >= target.clip_x0 && first + n <= target.clip_x1 && row >= target.clip_y0 && row < target.clip_y1,
+                "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, row,
+                target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            float* const depth_at = depth + rows * depth_pitch + column;
+            // A span hidden behind what is drawn is not drawn.
+            if (hidden(depth_at, n, starts.z[r], dz)) continue;
+            if (n > span_run) longer |= 1u << r;
+            draw_run<light_inside>(texels, cmap, depth_at, picture + rows * pitch + column, std::min(n, span_run),
+                                   starts.z[r] + dz * float(0), dz, starts.level[r], level_dx, starts.start[r],
+                                   starts.step[r]);
+        }
+        // Depth from the plane at each run, so that long spans do not drift; the light level
+        // stepped run by run.
+        for (int done = span_run; longer; done += span_run) {
+            lanes_used->perspective_runs(triangle, longer, done, covered.count, &starts);
+            for (uint32_t more = longer; more; more &= more - 1) {
+                const int r = __builtin_ctz(more);
+                const int rows = chunk * lanes::rows_in_lanes + r, left = covered.count[r] - done;
+                if (left <= span_run) longer &= ~(1u << r);
+                const int at = covered.first[r] + done;
+                draw_run<light_inside>(texels, cmap, depth + rows * depth_pitch + at, picture + rows * pitch + at,
+                                       std::min(left, span_run), starts.z[r] + dz * float(done), dz,
+                                       int32_t(uint32_t(starts.level[r]) + uint32_t(level_dx) * uint32_t(done)),
+                                       level_dx, starts.start[r], starts.step[r]);
             }
         }
     }
@@ -461,7 +472,7 @@ template <bool light_inside, bool from_lanes, class Texels>
     };
     if constexpr (from_lanes) {
         if (walk.covered) {
-            walk_covered_rows<light_inside>(walk, local, down_shift(texels), draw_in_runs);
+            walk_covered_rows<light_inside>(walk, local, down_shift(texels));
         } else {
             walk.for_each_span<false, light_inside, from_lanes>(draw_in_runs);
         }
