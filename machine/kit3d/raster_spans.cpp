@@ -128,8 +128,9 @@ struct TriangleWalk {
     SideWalker& rights;
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
-    // For a triangle whose rows were worked out in lanes, those that hold pixels, sixteen rows
-    // a chunk; the side walkers are then not started.
+    // For a triangle whose rows were worked out in lanes (whose walks are those of
+    // from_lanes), those that hold pixels, sixteen rows a chunk; the side walkers are then not
+    // started.
     const lanes::CoveredRows* covered;
     int covered_chunks;
 
@@ -137,15 +138,13 @@ struct TriangleWalk {
     // reference computes every pixel, and the light level and straight texture coordinates
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
-    // be any byte they read. (The walks that may take rows from the lanes are made apart
-    // from those that never do, which stay as lean as they were.)
+    // be any byte they read. (The walks of triangles whose rows the lanes worked out, always
+    // and only those of from_lanes, are made apart from the others, which walk the sides.)
     template <bool straight_texture, bool light_inside, bool from_lanes, class Draw>
     void for_each_span(Draw draw) const {
         if constexpr (from_lanes) {
-            if (covered) {
-                for_each_covered_span<straight_texture, light_inside>(draw);
-                return;
-            }
+            for_each_covered_span<straight_texture, light_inside>(draw);
+            return;
         }
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
@@ -471,13 +470,9 @@ template <bool light_inside, bool from_lanes, class Texels>
         }
     };
     if constexpr (from_lanes) {
-        if (walk.covered) {
-            walk_covered_rows<light_inside>(walk, local, down_shift(texels));
-        } else {
-            walk.for_each_span<false, light_inside, from_lanes>(draw_in_runs);
-        }
+        walk_covered_rows<light_inside>(walk, local, down_shift(texels));
     } else {
-        walk.for_each_span<false, light_inside, from_lanes>(draw_in_runs);
+        walk.for_each_span<false, light_inside, false>(draw_in_runs);
     }
     if (pending.n)
         draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz, pending.level,
