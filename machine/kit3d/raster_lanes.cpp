@@ -314,9 +314,11 @@ void turned_side_by_side(const float* triangles, int stride, int count, BatchFie
 
 // The rows that hold pixels of a group's drawn triangles of few rows (`few`), as rows_covered gives
 // them one triangle at a time, here worked out row by row for all of them at once: lane k is
-// row r of triangle first + k. Their rows and columns are the trimmed ones the walk takes.
-void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last, VI column_first,
-                       VI column_last, int first, SetUpBatch* out) {
+// row r of triangle first + k, and so they are kept (see SetUpBatch), and copied one triangle
+// at a time for those of `perspective` (bit k). Their rows and columns are the trimmed ones
+// the walk takes.
+void rows_side_by_side(MI few, uint32_t perspective, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last,
+                       VI column_first, VI column_last, int first, SetUpBatch* out) {
     const VI one = hn::Set(di, 1), rows = row_last - row_first + one;
     const int most = hn::GetLane(hn::MaxOfLanes(di, hn::IfThenElseZero(few, rows)));
     // Each edge's numerator at the first row, in the sense that makes its denominator positive,
@@ -335,7 +337,6 @@ void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first,
         denominator[e] = hn::Max(hn::ShiftLeft<4>(hn::Abs(dy)), hn::Set(di, 16));
         reciprocal[e] = splat(1.0f) / hn::ConvertTo(d, denominator[e]);
     }
-    alignas(64) int32_t firsts[rows_in_lanes][width], counts[rows_in_lanes][width], held[width];
     VI held_rows = hn::Zero(di);
     for (int r = 0; r < most; ++r) {
         VI from = hn::Zero(di), end = column_last - column_first + one;
@@ -348,15 +349,16 @@ void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first,
         const VI count = end - from;
         const MI holds = hn::And(count > hn::Zero(di), hn::Set(di, r) < rows);
         held_rows = hn::Or(held_rows, hn::IfThenElseZero(holds, hn::Set(di, int32_t(1u << r))));
-        hn::Store(from, di, firsts[r]);
-        hn::Store(count, di, counts[r]);
+        hn::Store(from, di, out->few_first + r * batch_size + first);
+        hn::Store(count, di, out->few_count + r * batch_size + first);
     }
-    hn::Store(held_rows, di, held);
-    for (uint32_t lanes = bits_of(few); lanes; lanes &= lanes - 1) {
-        const int k = __builtin_ctz(lanes);
-        CoveredRows& covered = out->covered[first + k];
-        for (int r = 0; r < most; ++r) covered.first[r] = firsts[r][k], covered.count[r] = counts[r][k];
-        covered.held = uint32_t(held[k]);
+    hn::Store(hn::BitCast(du, held_rows), du, out->few_held + first);
+    for (uint32_t lanes = perspective; lanes; lanes &= lanes - 1) {
+        const int k = first + __builtin_ctz(lanes);
+        CoveredRows& covered = out->covered[k];
+        for (int r = 0; r < most; ++r)
+            covered.first[r] = out->few_first[r * batch_size + k], covered.count[r] = out->few_count[r * batch_size + k];
+        covered.held = out->few_held[k];
     }
 }
 
@@ -510,8 +512,11 @@ void set_up_group(const BatchTarget& target, const BatchFields& fields, int firs
     out->few_rows |= few_bits << first;
     // Their rows side by side: all of them at once, where one triangle's alone would fill
     // few lanes and wait on each step. The others' are worked out as they are drawn.
-    if (few_bits)
-        rows_side_by_side(mask_of(few_bits), X, Y, first_row, last_row, column_first, column_last, first, out);
+    if (few_bits) {
+        const uint32_t perspective = target.texels ? few_bits & ~bits_of(straight) : 0;
+        rows_side_by_side(mask_of(few_bits), perspective, X, Y, first_row, last_row, column_first, column_last, first,
+                          out);
+    }
     out->straight |= (bits_of(straight) & taken_bits) << first;
     out->light_inside |= (bits_of(light_inside) & taken_bits) << first;
     // What those taken may draw: their rows and columns before any row is left out.

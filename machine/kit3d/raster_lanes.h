@@ -77,11 +77,16 @@ struct SetUpBatch {
     // The fixed-point planes of light and of the straight texture's turns (0.32), anchored at
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
-    // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows, as
-    // covered_rows gives them (bit k of `few_rows`); the others' are worked out as they are
-    // drawn.
+    // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows (bit k
+    // of `few_rows`), as covered_rows gives them, side by side: triangle k's row r begins
+    // few_first[r * batch_size + k] columns from its first and holds few_count[...] pixels,
+    // and bit r of few_held[k] says whether it holds any; those whose texture is divided by
+    // depth (whose walk takes a chunk of rows in lanes) have them in covered[k] too. The
+    // others' are worked out as they are drawn.
     uint32_t few_rows;
     CoveredRows covered[batch_size];
+    alignas(64) int32_t few_first[rows_in_lanes * batch_size], few_count[rows_in_lanes * batch_size];
+    alignas(64) uint32_t few_held[batch_size];
 };
 
 // A triangle whose texture is divided by depth, for the starts of its rows' spans: its planes

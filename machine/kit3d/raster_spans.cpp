@@ -133,6 +133,10 @@ struct TriangleWalk {
     // started.
     const lanes::CoveredRows* covered;
     int covered_chunks;
+    // Or, for one of a batch's triangles of few rows whose texture is stepped straight, its
+    // rows as the batch keeps them, side by side with the others' (triangle `lane`).
+    const lanes::SetUpBatch* side_by_side = nullptr;
+    int lane = 0;
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
@@ -205,11 +209,13 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* const picture = target.picture + row_first * pitch;
         float* const depth = target.depth + row_first * depth_pitch;
-        for (int chunk = 0; chunk < covered_chunks; ++chunk)
-            for (uint32_t held = covered[chunk].held; held; held &= held - 1) {
+        // The spans of one chunk, whose row r begins firsts[r * step] columns from the first
+        // and holds counts[r * step] pixels (the step known where it is inlined).
+        auto spans_of_chunk = [&](int chunk, uint32_t held, const int32_t* firsts, const int32_t* counts,
+                                  int step) [[gnu::always_inline]] {
+            for (; held; held &= held - 1) {
                 const int r = __builtin_ctz(held);
-                const int rows = chunk * lanes::rows_in_lanes + r, column = covered[chunk].first[r],
-                          n = covered[chunk].count[r];
+                const int rows = chunk * lanes::rows_in_lanes + r, column = firsts[r * step], n = counts[r * step];
                 const int first = column_first + column;
                 MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
                                  row_first + rows >= target.clip_y0 && row_first + rows < target.clip_y1,
@@ -227,6 +233,14 @@ struct TriangleWalk {
                 draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
                           picture + rows * pitch + first});
             }
+        };
+        if (side_by_side) {
+            spans_of_chunk(0, side_by_side->few_held[lane], side_by_side->few_first + lane,
+                           side_by_side->few_count + lane, lanes::batch_size);
+        } else {
+            for (int chunk = 0; chunk < covered_chunks; ++chunk)
+                spans_of_chunk(chunk, covered[chunk].held, covered[chunk].first, covered[chunk].count, 1);
+        }
     }
 };
 
@@ -524,8 +538,12 @@ template <bool from_lanes>
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
-    // The rows of a tall one, sixteen at a time, into the room the caller keeps for them.
+    // The rows of a tall one, sixteen at a time, into the room the caller keeps for them; a
+    // short one's as the batch keeps them (for a texture stepped straight, side by side with
+    // the others').
+    const bool straight = batch.straight >> k & 1;
     const lanes::CoveredRows* covered = &batch.covered[k];
+    const lanes::SetUpBatch* side_by_side = nullptr;
     int covered_chunks = 1;
     if (!(batch.few_rows >> k & 1)) {
         const int32_t x[3] = {batch.X[0][k], batch.X[1][k], batch.X[2][k]};
@@ -533,9 +551,10 @@ template <bool from_lanes>
         covered_chunks =
             covered_rows_of(lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last), tall);
         covered = tall;
+    } else if (straight || !surface.texels) {
+        side_by_side = &batch;
     }
     SideWalker unused;
-    const bool straight = batch.straight >> k & 1;
     TriangleWalk walk{target,
                       s,
                       unused,
@@ -546,7 +565,9 @@ template <bool from_lanes>
                       {},
                       {},
                       covered,
-                      covered_chunks};
+                      covered_chunks,
+                      side_by_side,
+                      k};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};
