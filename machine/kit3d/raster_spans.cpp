@@ -210,9 +210,8 @@ struct TriangleWalk {
         uint8_t* const picture = target.picture + row_first * pitch;
         float* const depth = target.depth + row_first * depth_pitch;
         // The spans of one chunk, whose row r begins firsts[r * step] columns from the first
-        // and holds counts[r * step] pixels (the step known where it is inlined).
-        auto spans_of_chunk = [&](int chunk, uint32_t held, const int32_t* firsts, const int32_t* counts,
-                                  int step) [[gnu::always_inline]] {
+        // and holds counts[r * step] pixels.
+        auto spans_of_chunk = [&](int chunk, uint32_t held, const int32_t* firsts, const int32_t* counts, int step) {
             for (; held; held &= held - 1) {
                 const int r = __builtin_ctz(held);
                 const int rows = chunk * lanes::rows_in_lanes + r, column = firsts[r * step], n = counts[r * step];
