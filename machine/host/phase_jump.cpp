@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +121,10 @@ void keep_program_arguments(int argc, char** argv) {
     std::error_code error;
     started_in = std::filesystem::current_path(error).string();
     if (!error) program_arguments.assign(argv, argv + argc);
+    // Started again through /proc/self/exe, the program would be known as "exe" to ps, top
+    // and pkill: it takes back the name it was started by.
+    if (given_handover.given && argc > 0)
+        ::prctl(PR_SET_NAME, std::filesystem::path(argv[0]).filename().string().substr(0, 15).c_str());
 }
 
 std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase) {

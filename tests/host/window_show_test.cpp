@@ -180,6 +180,8 @@ TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
         if (title.empty()) always_a_window = false;
     }
     ASSERT_EQ(title, "mode13 - phase 17 of 34 - 1:55 - paused");
+    // Started again, the program keeps its name (for ps, top and pkill).
+    EXPECT_EQ(host_test::read_text_file("/proc/" + std::to_string(show) + "/comm"), "mode13\n");
     EXPECT_TRUE(always_a_window) << "the screen had no window of the show for a moment";
     int x, y, width, height;
     ASSERT_TRUE(host_test::window_geometry_named(screen.name, "mode13", &x, &y, &width, &height));
