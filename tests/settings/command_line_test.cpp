@@ -103,6 +103,15 @@ TEST(CommandLine, WhatCannotBeTakenIsNamedInOneLine) {
     }
 }
 
+// The tables' texts are the README's, but the usage and the man page have none of the README's
+// later sections: nothing in them points below.
+TEST(HelpText, PointsToNoSectionItDoesNotHave) {
+    for (const std::string& text : {machine::help_text(), machine::man_page()}) {
+        size_t at = text.find("below");
+        EXPECT_EQ(at, std::string::npos) << text.substr(at < 100 ? 0 : at - 100, 110);
+    }
+}
+
 // The rows of the table under "## Keys and mouse" of the README.
 std::vector<std::pair<std::string, std::string>> readme_keys() {
     std::ifstream in(MODE13_README);
