@@ -291,7 +291,10 @@ TEST_F(Outputs, SigintOrSigtermEndsAPausedRunAtOnce) {
         EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
         ProgramResult replay = run({{"MODE13_REPLAY", journal.string()}, {"MODE13_FRAME_LOG", replayed.string()}});
         EXPECT_EQ(replay.exit_code, 0) << replay.err;
-        EXPECT_GT(read_frame_log(log).size(), 200u);
+        // The run went on to its pause at 4 s (how many frames that took depends on the build's speed).
+        const std::vector<LoggedFrame> frames = read_frame_log(log);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_GE(frames.back().ticks, 380u);
         EXPECT_EQ(read_file(replayed), read_file(log));
     }
 }
