@@ -7,6 +7,7 @@
 
 #include "dos/clock.h"
 #include "dos/host_turn.h"
+#include "dos/run_signals.h"
 #include "host/input_script.h"
 #include "host/presentation.h"
 #include "host/window.h"
@@ -50,6 +51,8 @@ void hold_while_paused() {
         if (!window && !script_events_left()) pause_asked = false;
         apply_due_script_events(script_ticks());
         if (window) pump_window_events();
+        // SIGINT and SIGTERM end a paused run too, which hands the show no reading meanwhile.
+        run_signals::act_on_caught_signal();
     }
     clock::release();
     holding = false;

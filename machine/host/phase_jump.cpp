@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,10 +75,9 @@ void restart_at(int phase) {
     }
     Handover h;
     window_geometry(&h.x, &h.y, &h.width, &h.height, &h.fullscreen);
-    std::vector<std::string> arguments = restart_arguments(program_arguments, clock::start_time_of_day(), phase);
     // The look F9 chose goes on too.
-    if ((current_look() == Look::crt) != settings().look_crt)
-        arguments.push_back(current_look() == Look::crt ? "--look=crt" : "--look=sharp");
+    std::vector<std::string> arguments =
+        restart_arguments(program_arguments, clock::start_time_of_day(), phase, current_look() == Look::crt);
 
     // What the run has written so far is finished here: the frame log goes on from it.
     stop_machine_keeping_window();
@@ -120,12 +120,26 @@ void keep_program_arguments(int argc, char** argv) {
     std::error_code error;
     started_in = std::filesystem::current_path(error).string();
     if (!error) program_arguments.assign(argv, argv + argc);
+    // Started again through /proc/self/exe, the program would be known as "exe" to ps, top
+    // and pkill: it takes back the name it was started by.
+    if (given_handover.given && argc > 0)
+        ::prctl(PR_SET_NAME, std::filesystem::path(argv[0]).filename().string().substr(0, 15).c_str());
 }
 
-std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase) {
-    std::vector<std::string> out = arguments;
+std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase,
+                                           bool crt_look) {
+    // These replace the same options of an earlier jump, or the user's, which they would
+    // overrule anyway, so that the arguments do not grow with every jump. (No option takes a
+    // value beginning with "--" as a word of its own, so each of these is an option.)
+    auto replaced = [](const std::string& a) {
+        return a.starts_with("--time=") || a.starts_with("--start-phase=") || a.starts_with("--look=");
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (i == 0 || !replaced(arguments[i])) out.push_back(arguments[i]);
     out.push_back("--time=" + time_text(time_of_day));
     out.push_back("--start-phase=" + (phase > 0 ? std::to_string(phase) : std::string()));
+    out.push_back(crt_look ? "--look=crt" : "--look=sharp");
     return out;
 }
 

@@ -41,8 +41,9 @@ const Handover& handover();
 // The new window shows: the old one goes.
 void release_old_window();
 
-// The arguments a jump starts the program with: the given ones, then the time of day and the
-// start phase (0: none), which win over what came before.
-std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase);
+// The arguments a jump starts the program with: the given ones, then the time of day, the
+// start phase (0: none) and the look, which take the place of any given before.
+std::vector<std::string> restart_arguments(const std::vector<std::string>& arguments, int time_of_day, int phase,
+                                           bool crt_look);
 
 }  // namespace machine::host

@@ -167,7 +167,7 @@ void VideoRecorder::show_progress(bool last) {
     double shown = static_cast<double>(next_refresh) / display::refresh_rate();
     int percent = show_ended ? 100 : std::max(0, phase - 1) * 100 / show_phases;
     std::fprintf(stderr, "%smode13: recording %s: phase %2d, show time %d:%02d, %3d%%, %4.0f fps%s",
-                 terminal ? "\r" : "", options.path.c_str(), phase, static_cast<int>(shown) / 60,
+                 terminal ? "\r" : "", shown_path(options.path).c_str(), phase, static_cast<int>(shown) / 60,
                  static_cast<int>(shown) % 60, percent, seconds > 0 ? pictures_written / seconds : 0.0,
                  terminal && !last ? "" : "\n");
 }

@@ -23,6 +23,7 @@
 
 #include "kit3d/colour_map.h"
 #include "kit3d/raster.h"
+#include "kit3d/raster_fixed.h"
 #include "kit3d/raster_lanes.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -313,9 +314,11 @@ void turned_side_by_side(const float* triangles, int stride, int count, BatchFie
 
 // The rows that hold pixels of a group's drawn triangles of few rows (`few`), as rows_covered gives
 // them one triangle at a time, here worked out row by row for all of them at once: lane k is
-// row r of triangle first + k. Their rows and columns are the trimmed ones the walk takes.
-void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last, VI column_first,
-                       VI column_last, int first, SetUpBatch* out) {
+// row r of triangle first + k, and so they are kept (see SetUpBatch), and copied one triangle
+// at a time for those of `perspective` (bit k). Their rows and columns are the trimmed ones
+// the walk takes.
+void rows_side_by_side(MI few, uint32_t perspective, const VI (&X)[3], const VI (&Y)[3], VI row_first, VI row_last,
+                       VI column_first, VI column_last, int first, SetUpBatch* out) {
     const VI one = hn::Set(di, 1), rows = row_last - row_first + one;
     const int most = hn::GetLane(hn::MaxOfLanes(di, hn::IfThenElseZero(few, rows)));
     // Each edge's numerator at the first row, in the sense that makes its denominator positive,
@@ -334,7 +337,6 @@ void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first,
         denominator[e] = hn::Max(hn::ShiftLeft<4>(hn::Abs(dy)), hn::Set(di, 16));
         reciprocal[e] = splat(1.0f) / hn::ConvertTo(d, denominator[e]);
     }
-    alignas(64) int32_t firsts[rows_in_lanes][width], counts[rows_in_lanes][width], held[width];
     VI held_rows = hn::Zero(di);
     for (int r = 0; r < most; ++r) {
         VI from = hn::Zero(di), end = column_last - column_first + one;
@@ -347,15 +349,16 @@ void rows_side_by_side(MI few, const VI (&X)[3], const VI (&Y)[3], VI row_first,
         const VI count = end - from;
         const MI holds = hn::And(count > hn::Zero(di), hn::Set(di, r) < rows);
         held_rows = hn::Or(held_rows, hn::IfThenElseZero(holds, hn::Set(di, int32_t(1u << r))));
-        hn::Store(from, di, firsts[r]);
-        hn::Store(count, di, counts[r]);
+        hn::Store(from, di, out->few_first + r * batch_size + first);
+        hn::Store(count, di, out->few_count + r * batch_size + first);
     }
-    hn::Store(held_rows, di, held);
-    for (uint32_t lanes = bits_of(few); lanes; lanes &= lanes - 1) {
-        const int k = __builtin_ctz(lanes);
-        CoveredRows& covered = out->covered[first + k];
-        for (int r = 0; r < most; ++r) covered.first[r] = firsts[r][k], covered.count[r] = counts[r][k];
-        covered.held = uint32_t(held[k]);
+    hn::Store(hn::BitCast(du, held_rows), du, out->few_held + first);
+    for (uint32_t lanes = perspective; lanes; lanes &= lanes - 1) {
+        const int k = first + __builtin_ctz(lanes);
+        CoveredRows& covered = out->covered[k];
+        for (int r = 0; r < most; ++r)
+            covered.first[r] = out->few_first[r * batch_size + k], covered.count[r] = out->few_count[r * batch_size + k];
+        covered.held = out->few_held[k];
     }
 }
 
@@ -509,8 +512,11 @@ void set_up_group(const BatchTarget& target, const BatchFields& fields, int firs
     out->few_rows |= few_bits << first;
     // Their rows side by side: all of them at once, where one triangle's alone would fill
     // few lanes and wait on each step. The others' are worked out as they are drawn.
-    if (few_bits)
-        rows_side_by_side(mask_of(few_bits), X, Y, first_row, last_row, column_first, column_last, first, out);
+    if (few_bits) {
+        const uint32_t perspective = target.texels ? few_bits & ~bits_of(straight) : 0;
+        rows_side_by_side(mask_of(few_bits), perspective, X, Y, first_row, last_row, column_first, column_last, first,
+                          out);
+    }
     out->straight |= (bits_of(straight) & taken_bits) << first;
     out->light_inside |= (bits_of(light_inside) & taken_bits) << first;
     // What those taken may draw: their rows and columns before any row is left out.
@@ -563,35 +569,74 @@ inline void store_packed(uint64_t* to, VU across, VU down) {
     hn::StoreU(packed(hn::UpperHalf(half, across), hn::UpperHalf(half, down)), dw, to + width / 2);
 }
 
-// The texture of the spans of one run, a group at a time, as the perspective walk works out
-// a span's one run: the divide, the clamps and the step through 1/run.
-void perspective_texture(const PerspectiveSpans& t, uint64_t* start, uint64_t* step) {
-    for (int g = 0; g < t.count; g += width) {
-        const V centre_x = hn::Load(d, t.centre_x + g), centre_y = hn::Load(d, t.centre_y + g);
-        const V run = hn::ConvertTo(d, hn::Load(di, t.n + g));
-        V planes[3], planes_end[3];
-        for (int k = 0; k < 3; ++k) {
+// A group of rows' runs of `run` pixels (1 to rows_in_lanes) from `planes` (1/depth, u/depth,
+// v/depth at each run's first pixel), as the perspective walk works out one run: the divide at
+// its ends, the clamps and the step through 1/run, into start and step from `row` on; the
+// planes are left past the run, where the next one starts, 1/depth held above 0 as the divide
+// needs.
+inline void run_in_lanes(const PerspectiveRows& t, V (&planes)[3], V run, int row, RowStarts* out) {
+    V planes_end[3];
+    for (int k = 0; k < 3; ++k) planes_end[k] = planes[k] + splat(t.ddx[k]) * run;
+    planes_end[0] = hn::IfThenElse(planes_end[0] < splat(1e-9f), splat(1e-9f), planes_end[0]);
+    const V inverse = splat(1.0f) / planes[0], inverse_end = splat(1.0f) / planes_end[0];
+    VU fraction[2], fraction_step[2];
+    for (int k = 0; k < 2; ++k) {
+        const VI turns = turns_of(planes[k + 1] * inverse), turns_end = turns_of(planes_end[k + 1] * inverse_end);
+        // The step: the change over the run times 1/run, as the reciprocal table holds it.
+        const VI steps = truncated(hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
+        fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
+        fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
+    }
+    store_packed(out->start + row, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
+    store_packed(out->step + row, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
+    for (int k = 0; k < 3; ++k) hn::Store(planes_end[k], d, out->planes[k] + row);
+    planes[0] = planes_end[0], planes[1] = planes_end[1], planes[2] = planes_end[2];
+}
+
+// Each group of a chunk's rows with rows that hold pixels, as the covered rows' walk and the
+// perspective walk start each row's span: the first pixel's centre, 1/depth and light level
+// there, then its first run of up to rows_in_lanes pixels.
+void perspective_rows(const PerspectiveRows& t, const CoveredRows& chunk, int chunk_index, RowStarts* out) {
+    const VI one = hn::Set(di, 1), most = hn::Set(di, rows_in_lanes);
+    for (int g = 0; g < rows_in_lanes; g += width) {
+        const uint32_t held_bits = chunk.held >> g & ((2u << (width - 1)) - 1);
+        if (!held_bits) continue;
+        // Rows that hold no pixels are taken as of no columns, and never read.
+        const MI held = mask_of(held_bits);
+        const VI column = hn::IfThenElseZero(held, hn::Load(di, chunk.first + g));
+        const VI count = hn::IfThenElseZero(held, hn::Load(di, chunk.count + g));
+        const VI rows = hn::Iota(di, 0) + hn::Set(di, chunk_index * rows_in_lanes + g);
+        const V centre_x = hn::ConvertTo(d, column + hn::Set(di, t.column_first)) + splat(t.centre_less_x0);
+        const V centre_y = splat(t.first_row_less_y0) + hn::ConvertTo(d, rows);
+        VI level = hn::BitCast(di, hn::Set(du, t.level_at0) + hn::BitCast(du, rows) * hn::Set(du, t.level_dy) +
+                                       hn::BitCast(du, column) * hn::Set(du, t.level_dx));
+        if (!t.light_inside) level = hn::Min(hn::Max(level, hn::Zero(di)), hn::Set(di, max_light_fixed));
+        V planes[3];
+        for (int k = 0; k < 3; ++k)
             planes[k] = (splat(t.base[k]) + splat(t.ddx[k]) * centre_x) + splat(t.ddy[k]) * centre_y;
-            planes_end[k] = planes[k] + splat(t.ddx[k]) * run;
-        }
-        // Past the last pixel the depth is held above 0, as the divide needs.
-        planes_end[0] = hn::IfThenElse(planes_end[0] < splat(1e-9f), splat(1e-9f), planes_end[0]);
-        const V inverse = splat(1.0f) / planes[0], inverse_end = splat(1.0f) / planes_end[0];
-        VU fraction[2], fraction_step[2];
-        for (int k = 0; k < 2; ++k) {
-            const VI turns = turns_of(planes[k + 1] * inverse), turns_end = turns_of(planes_end[k + 1] * inverse_end);
-            // The step: the change over the run times 1/run, as the reciprocal table holds it.
-            const VI steps = truncated(hn::ConvertTo(d, turns_end - turns) * (splat(1.0f) / run));
-            fraction[k] = hn::ShiftLeft<16>(hn::BitCast(du, turns));
-            fraction_step[k] = hn::ShiftLeft<16>(hn::BitCast(du, steps));
-        }
-        store_packed(start + g, fraction[0], hn::ShiftRightSame(fraction[1], t.down_shift));
-        store_packed(step + g, fraction_step[0], hn::ShiftRightSame(fraction_step[1], t.down_shift));
+        hn::Store(planes[0], d, out->z + g);
+        hn::Store(level, di, out->level + g);
+        run_in_lanes(t, planes, hn::ConvertTo(d, hn::Min(hn::Max(count, one), most)), g, out);
+    }
+}
+
+// The next run of the rows of `rows` (bit r for row r), from where their last one ended, of
+// their pixels left after `done` (a multiple of rows_in_lanes), up to rows_in_lanes.
+void perspective_runs(const PerspectiveRows& t, uint32_t rows, int done, const int32_t* count, RowStarts* out) {
+    const VI one = hn::Set(di, 1), most = hn::Set(di, rows_in_lanes), before = hn::Set(di, done);
+    for (int g = 0; g < rows_in_lanes; g += width) {
+        const uint32_t group_rows = rows >> g & ((2u << (width - 1)) - 1);
+        if (!group_rows) continue;
+        const VI left = hn::IfThenElseZero(mask_of(group_rows), hn::Load(di, count + g) - before);
+        V planes[3];
+        for (int k = 0; k < 3; ++k) planes[k] = hn::Load(d, out->planes[k] + g);
+        run_in_lanes(t, planes, hn::ConvertTo(d, hn::Min(hn::Max(left, one), most)), g, out);
     }
 }
 
 const LaneFunctions* lane_functions() {
-    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_texture};
+    static const LaneFunctions functions{hwy::TargetName(HWY_TARGET), rows_covered, set_up_batch, perspective_rows,
+                                         perspective_runs};
     return &functions;
 }
 

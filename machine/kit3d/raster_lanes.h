@@ -1,5 +1,5 @@
 // The fast rasterizer's work done sixteen at a time in vector lanes: a triangle's spans row by
-// row, small triangles' set-up, and the texture of spans divided by depth. Each lane gets the
+// row, small triangles' set-up, and the start of each row's span of a triangle divided by depth. Each lane gets the
 // very bits the one-at-a-time code gives. The lanes are written once and compiled for each
 // vector target (raster_lanes.cpp); the rasterizer calls them through the LaneFunctions of the
 // widest target the processor has, chosen once at start-up.
@@ -77,24 +77,40 @@ struct SetUpBatch {
     // The fixed-point planes of light and of the straight texture's turns (0.32), anchored at
     // the first row and column.
     alignas(64) uint32_t level[3][batch_size], across[3][batch_size], down[3][batch_size];
-    // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows, as
-    // covered_rows gives them (bit k of `few_rows`); the others' are worked out as they are
-    // drawn.
+    // The rows that hold pixels of each drawn one of no more than rows_in_lanes rows (bit k
+    // of `few_rows`), as covered_rows gives them, side by side: triangle k's row r begins
+    // few_first[r * batch_size + k] columns from its first and holds few_count[...] pixels,
+    // and bit r of few_held[k] says whether it holds any; those whose texture is divided by
+    // depth (whose walk takes a chunk of rows in lanes) have them in covered[k] too. The
+    // others' are worked out as they are drawn.
     uint32_t few_rows;
     CoveredRows covered[batch_size];
+    alignas(64) int32_t few_first[rows_in_lanes * batch_size], few_count[rows_in_lanes * batch_size];
+    alignas(64) uint32_t few_held[batch_size];
 };
 
-// The texture of up to sixteen spans of a triangle divided by depth, each no longer than one
-// run of the perspective walk (rows_in_lanes pixels), worked out side by side as that walk
-// works out a span's one run: the planes (1/depth, u/depth, v/depth) at the first pixel's
-// centre and past the last, divided by depth and taken to 16.16 turns, and the per-pixel step
-// between them.
-struct PerspectiveSpans {
+// A triangle whose texture is divided by depth, for the starts of its rows' spans: its planes
+// (1/depth, u/depth, v/depth), its first column and the planes' origin less the centres of its
+// first column and row, its light plane in 16.16 anchored at its first row and column, and
+// the texture's down shift.
+struct PerspectiveRows {
     float base[3], ddx[3], ddy[3];
+    float centre_less_x0, first_row_less_y0;
+    int column_first;
+    uint32_t level_at0, level_dx, level_dy;
+    bool light_inside;  // else each level is held inside the colour map
     int down_shift;
-    int count;
-    alignas(64) float centre_x[batch_size], centre_y[batch_size];
-    alignas(64) int32_t n[batch_size];
+};
+// Each row's span of a chunk of sixteen rows, started as the perspective walk starts a span:
+// 1/depth and the light level at its first pixel; and run by run, each of rows_in_lanes
+// pixels but the last, the texture at the run's first pixel and per pixel (packed: across
+// above down), from the divide at the first pixel's centre and past the last, and the planes
+// (1/depth, u/depth, v/depth) where the next run starts. Only the rows that hold pixels.
+struct RowStarts {
+    alignas(64) float z[rows_in_lanes];
+    alignas(64) int32_t level[rows_in_lanes];
+    alignas(64) uint64_t start[rows_in_lanes], step[rows_in_lanes];
+    alignas(64) float planes[3][rows_in_lanes];
 };
 // What the set-up needs of the target and the surface.
 struct BatchTarget {
@@ -113,9 +129,13 @@ struct LaneFunctions {
     // grows `touched` (x0, y0, x1, y1) to hold what those taken may draw.
     void (*set_up_batch)(const BatchTarget& target, const float* triangles, int stride, int count, SetUpBatch* out,
                          int* touched);
-    // Each span's packed coordinates at its first pixel and their step, into start and step:
-    // across above down, down shifted right by down_shift.
-    void (*perspective_texture)(const PerspectiveSpans& spans, uint64_t* start, uint64_t* step);
+    // The starts of the spans of chunk `chunk` (its rows from 16 * chunk on) of a triangle
+    // whose texture is divided by depth, and their first runs.
+    void (*perspective_rows)(const PerspectiveRows& triangle, const CoveredRows& rows, int chunk, RowStarts* starts);
+    // The next runs of the rows `rows` (bit r: row r) of those spans, `done` pixels of each
+    // drawn before, of the rows' `count` pixels.
+    void (*perspective_runs)(const PerspectiveRows& triangle, uint32_t rows, int done, const int32_t* count,
+                             RowStarts* starts);
 };
 
 // The widest target of this processor, chosen on the first call; none (nullptr) where it has

@@ -8,8 +8,9 @@
 //                     rows the lanes worked out
 //   hidden            a span wholly behind what is drawn
 //   walk_straight     a triangle whose texture is stepped straight across it
-//   walk_perspective  a triangle whose texture is divided by depth along each span (in the
-//                     lanes, sixteen spans' texture at a time)
+//   walk_covered_rows the spans of a triangle divided by depth whose rows the lanes worked
+//                     out, sixteen rows' starts at a time from the lanes
+//   walk_perspective  a triangle whose texture is divided by depth along each span
 //   walk_with_texels  a walk and a texel kind chosen
 //   draw_set_up       a triangle of a batch the lanes set up
 //   draw_triangle     the sides and fixed-point planes set up one at a time
@@ -127,24 +128,27 @@ struct TriangleWalk {
     SideWalker& rights;
     int row_first, row_last;
     FixedPlane light, across, down;  // across and down only for a texture stepped straight
-    // For a triangle whose rows were worked out in lanes, those that hold pixels, sixteen rows
-    // a chunk; the side walkers are then not started.
+    // For a triangle whose rows were worked out in lanes (whose walks are those of
+    // from_lanes), those that hold pixels, sixteen rows a chunk; the side walkers are then not
+    // started.
     const lanes::CoveredRows* covered;
     int covered_chunks;
+    // Or, for one of a batch's triangles of few rows whose texture is stepped straight, its
+    // rows as the batch keeps them, side by side with the others' (triangle `lane`).
+    const lanes::SetUpBatch* side_by_side = nullptr;
+    int lane = 0;
 
     // Calls draw(span) for each row that has pixels: depth from its plane at each row, as the
     // reference computes every pixel, and the light level and straight texture coordinates
     // from their planes' values at the row's first column, stepped exactly row by row. What
     // the rows read is copied to locals first: a byte written to the picture could otherwise
-    // be any byte they read. (The walks that may take rows from the lanes are made apart
-    // from those that never do, which stay as lean as they were.)
+    // be any byte they read. (The walks of triangles whose rows the lanes worked out, always
+    // and only those of from_lanes, are made apart from the others, which walk the sides.)
     template <bool straight_texture, bool light_inside, bool from_lanes, class Draw>
     void for_each_span(Draw draw) const {
         if constexpr (from_lanes) {
-            if (covered) {
-                for_each_covered_span<straight_texture, light_inside>(draw);
-                return;
-            }
+            for_each_covered_span<straight_texture, light_inside>(draw);
+            return;
         }
         const int column_first = s.column_first, column_end = s.column_last + 1;
         const float z_base = s.base[0], z_dx = s.ddx[0], z_dy = s.ddy[0];
@@ -205,11 +209,12 @@ struct TriangleWalk {
         const int pitch = target.pitch, depth_pitch = target.depth_pitch;
         uint8_t* const picture = target.picture + row_first * pitch;
         float* const depth = target.depth + row_first * depth_pitch;
-        for (int chunk = 0; chunk < covered_chunks; ++chunk)
-            for (uint32_t held = covered[chunk].held; held; held &= held - 1) {
+        // The spans of one chunk, whose row r begins firsts[r * step] columns from the first
+        // and holds counts[r * step] pixels.
+        auto spans_of_chunk = [&](int chunk, uint32_t held, const int32_t* firsts, const int32_t* counts, int step) {
+            for (; held; held &= held - 1) {
                 const int r = __builtin_ctz(held);
-                const int rows = chunk * lanes::rows_in_lanes + r, column = covered[chunk].first[r],
-                          n = covered[chunk].count[r];
+                const int rows = chunk * lanes::rows_in_lanes + r, column = firsts[r * step], n = counts[r * step];
                 const int first = column_first + column;
                 MODE13_CHECK(first >= target.clip_x0 && first + n <= target.clip_x1 &&
                                  row_first + rows >= target.clip_y0 && row_first + rows < target.clip_y1,
@@ -227,6 +232,14 @@ struct TriangleWalk {
                 draw(Span{n, centre_x, row_less_y0, z, level, texture, depth + rows * depth_pitch + first,
                           picture + rows * pitch + first});
             }
+        };
+        if (side_by_side) {
+            spans_of_chunk(0, side_by_side->few_held[lane], side_by_side->few_first + lane,
+                           side_by_side->few_count + lane, lanes::batch_size);
+        } else {
+            for (int chunk = 0; chunk < covered_chunks; ++chunk)
+                spans_of_chunk(chunk, covered[chunk].held, covered[chunk].first, covered[chunk].count, 1);
+        }
     }
 };
 
@@ -346,6 +359,69 @@ RunTexture run_texture(const Texels& texels, Uint4 turns, Uint4 steps) {
     }
 }
 
+// The spans of a triangle whose texture is divided by depth and whose rows the lanes worked
+// out, a chunk of rows at a time: the spans started in the lanes (1/depth, light level and
+// the texture of their first runs), those not hidden drawn, then run by run the rest of
+// those longer than a run, each run's texture from the lanes. The values are those the
+// covered rows' walk and the perspective walk give.
+template <bool light_inside, class Texels>
+[[gnu::always_inline]] inline void walk_covered_rows(const TriangleWalk& walk, const Texels& texels, int down_shift) {
+    const TriangleSetup& s = walk.s;
+    const RasterTarget& target = walk.target;
+    lanes::PerspectiveRows triangle;
+    for (int k = 0; k < 3; ++k) triangle.base[k] = s.base[k], triangle.ddx[k] = s.ddx[k], triangle.ddy[k] = s.ddy[k];
+    triangle.centre_less_x0 = 0.5f - s.x0;
+    triangle.first_row_less_y0 = float(walk.row_first) + 0.5f - s.y0;
+    triangle.column_first = s.column_first;
+    triangle.level_at0 = walk.light.at0, triangle.level_dx = walk.light.dx, triangle.level_dy = walk.light.dy;
+    triangle.light_inside = light_inside;
+    triangle.down_shift = down_shift;
+    const float dz = s.ddx[0];
+    const uint8_t* cmap = target.colour_map;
+    const int32_t level_dx = int32_t(walk.light.dx);
+    const int pitch = target.pitch, depth_pitch = target.depth_pitch;
+    uint8_t* const picture = target.picture + walk.row_first * pitch + s.column_first;
+    float* const depth = target.depth + walk.row_first * depth_pitch + s.column_first;
+    lanes::RowStarts starts;
+    for (int chunk = 0; chunk < walk.covered_chunks; ++chunk) {
+        const lanes::CoveredRows& covered = walk.covered[chunk];
+        if (!covered.held) continue;
+        lanes_used->perspective_rows(triangle, covered, chunk, &starts);
+        uint32_t longer = 0;  // the rows of more than one run
+        for (uint32_t held = covered.held; held; held &= held - 1) {
+            const int r = __builtin_ctz(held);
+            const int rows = chunk * lanes::rows_in_lanes + r, column = covered.first[r], n = covered.count[r];
+            const int first = s.column_first + column, row = walk.row_first + rows;
+            MODE13_CHECK(
+                first >= target.clip_x0 && first + n <= target.clip_x1 && row >= target.clip_y0 && row < target.clip_y1,
+                "span %d..%d of row %d outside the clip rectangle %d,%d to %d,%d", first, first + n, row,
+                target.clip_x0, target.clip_y0, target.clip_x1, target.clip_y1);
+            float* const depth_at = depth + rows * depth_pitch + column;
+            // A span hidden behind what is drawn is not drawn.
+            if (hidden(depth_at, n, starts.z[r], dz)) continue;
+            if (n > span_run) longer |= 1u << r;
+            draw_run<light_inside>(texels, cmap, depth_at, picture + rows * pitch + column, std::min(n, span_run),
+                                   starts.z[r] + dz * float(0), dz, starts.level[r], level_dx, starts.start[r],
+                                   starts.step[r]);
+        }
+        // Depth from the plane at each run, so that long spans do not drift; the light level
+        // stepped run by run.
+        for (int done = span_run; longer; done += span_run) {
+            lanes_used->perspective_runs(triangle, longer, done, covered.count, &starts);
+            for (uint32_t more = longer; more; more &= more - 1) {
+                const int r = __builtin_ctz(more);
+                const int rows = chunk * lanes::rows_in_lanes + r, left = covered.count[r] - done;
+                if (left <= span_run) longer &= ~(1u << r);
+                const int at = covered.first[r] + done;
+                draw_run<light_inside>(texels, cmap, depth + rows * depth_pitch + at, picture + rows * pitch + at,
+                                       std::min(left, span_run), starts.z[r] + dz * float(done), dz,
+                                       int32_t(uint32_t(starts.level[r]) + uint32_t(level_dx) * uint32_t(done)),
+                                       level_dx, starts.start[r], starts.step[r]);
+            }
+        }
+    }
+}
+
 // A triangle whose texture is divided by depth every span_run pixels and stepped straight
 // in between. The planes are captured by value, so that they stay in registers across the
 // bytes written to the picture. Not inlined: its triangles are the larger ones, and
@@ -372,47 +448,8 @@ template <bool light_inside, bool from_lanes, class Texels>
         RunTexture texture;
     };
     Run pending{nullptr, nullptr, 0, 0, 0, {}};
-    // Where the processor has the lanes, spans of one run have their texture worked out
-    // sixteen at a time instead, and are drawn after.
-    lanes::PerspectiveSpans queue;
-    struct QueuedSpan {  // a span whose texture the lanes work out
-        float* depth;
-        uint8_t* picture;
-        int n;
-        float z;
-        int32_t level;
-    };
-    QueuedSpan queued[lanes::batch_size];
-    const lanes::LaneFunctions* const lanes = from_lanes ? lanes_used : nullptr;
-    const bool in_lanes = lanes != nullptr;
-    if (in_lanes) {
-        for (int k = 0; k < 3; ++k) queue.base[k] = s.base[k], queue.ddx[k] = s.ddx[k], queue.ddy[k] = s.ddy[k];
-        queue.down_shift = down_shift(texels);
-        queue.count = 0;
-        std::fill(std::begin(queue.centre_x), std::end(queue.centre_x), 0.0f);
-        std::fill(std::begin(queue.centre_y), std::end(queue.centre_y), 0.0f);
-        std::fill(std::begin(queue.n), std::end(queue.n), 1);
-    }
-    auto draw_queued = [&] {
-        alignas(64) uint64_t start[lanes::batch_size], step[lanes::batch_size];
-        lanes->perspective_texture(queue, start, step);
-        for (int k = 0; k < queue.count; ++k) {
-            const QueuedSpan& run = queued[k];
-            draw_run<light_inside>(local, cmap, run.depth, run.picture, run.n, run.z, dz, run.level, level_dx, start[k],
-                                   step[k]);
-        }
-        queue.count = 0;
-    };
-    walk.for_each_span<false, light_inside, from_lanes>([=, &pending, &queue, &queued, &draw_queued](const Span& span) {
-        // A span hidden behind what is drawn needs no texture coordinates either.
-        if (in_lanes && span.n <= span_run) {
-            if (hidden(span.depth, span.n, span.z, dz)) return;
-            const int k = queue.count++;
-            queue.centre_x[k] = span.centre_x, queue.centre_y[k] = span.centre_y, queue.n[k] = span.n;
-            queued[k] = {span.depth, span.picture, span.n, span.z + dz * float(0), span.level};
-            if (queue.count == lanes::batch_size) draw_queued();
-            return;
-        }
+    // A span in runs of span_run pixels, the texture divided by depth at each run's ends.
+    auto draw_in_runs = [=, &pending](const Span& span) {
         // The planes at the span's first pixel: the depth lane is the very sum span.z is, which
         // it stands in for. After each run the depth lane holds the run's end, held above 0 as
         // the divide needs.
@@ -444,11 +481,15 @@ template <bool light_inside, bool from_lanes, class Texels>
             planes = planes_end;
             turns = turns_end;
         }
-    });
+    };
+    if constexpr (from_lanes) {
+        walk_covered_rows<light_inside>(walk, local, down_shift(texels));
+    } else {
+        walk.for_each_span<false, light_inside, false>(draw_in_runs);
+    }
     if (pending.n)
         draw_run<light_inside>(local, cmap, pending.depth, pending.picture, pending.n, pending.z, dz, pending.level,
                                level_dx, pending.texture.start, pending.texture.step);
-    if (in_lanes && queue.count) draw_queued();
 }
 
 // The walks of a triangle once its fixed-point planes are known, for its kind of texels: those
@@ -496,8 +537,12 @@ template <bool from_lanes>
     s.x0 = batch.x0[k], s.y0 = batch.y0[k];
     for (int a = 0; a < 4; ++a) s.base[a] = batch.base[a][k], s.ddx[a] = batch.ddx[a][k], s.ddy[a] = batch.ddy[a][k];
     const int row_first = batch.row_first[k], row_last = batch.row_last[k];
-    // The rows of a tall one, sixteen at a time, into the room the caller keeps for them.
+    // The rows of a tall one, sixteen at a time, into the room the caller keeps for them; a
+    // short one's as the batch keeps them (for a texture stepped straight, side by side with
+    // the others').
+    const bool straight = batch.straight >> k & 1;
     const lanes::CoveredRows* covered = &batch.covered[k];
+    const lanes::SetUpBatch* side_by_side = nullptr;
     int covered_chunks = 1;
     if (!(batch.few_rows >> k & 1)) {
         const int32_t x[3] = {batch.X[0][k], batch.X[1][k], batch.X[2][k]};
@@ -505,9 +550,10 @@ template <bool from_lanes>
         covered_chunks =
             covered_rows_of(lanes::lane_sides(x, y, s.column_first, s.column_last, row_first, row_last), tall);
         covered = tall;
+    } else if (straight || !surface.texels) {
+        side_by_side = &batch;
     }
     SideWalker unused;
-    const bool straight = batch.straight >> k & 1;
     TriangleWalk walk{target,
                       s,
                       unused,
@@ -518,7 +564,9 @@ template <bool from_lanes>
                       {},
                       {},
                       covered,
-                      covered_chunks};
+                      covered_chunks,
+                      side_by_side,
+                      k};
     if (straight && surface.texels) {
         walk.across = {batch.across[0][k], batch.across[1][k], batch.across[2][k]};
         walk.down = {batch.down[0][k], batch.down[1][k], batch.down[2][k]};

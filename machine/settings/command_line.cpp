@@ -55,6 +55,7 @@ bool read_command_line(const std::vector<std::string>& arguments, CommandLine* l
         }
         size_t equals = argument.find('=');
         std::string option = argument.substr(0, equals);
+        if (option == "--help" || option == "--version") return refuse(option + " takes no value", error);
         if (const SettingRow* row = row_of_option(option)) {
             std::string value;
             if (equals != std::string::npos) {
@@ -73,7 +74,8 @@ bool read_command_line(const std::vector<std::string>& arguments, CommandLine* l
             continue;
         }
         const SettingRow* negated = option.rfind("--no-", 0) == 0 ? row_of_option("--" + option.substr(5)) : nullptr;
-        if (negated && is_switch_setting(*negated) && equals == std::string::npos) {
+        if (negated && is_switch_setting(*negated)) {
+            if (equals != std::string::npos) return refuse(option + " takes no value", error);
             line->values[negated->name] = "off";
             continue;
         }

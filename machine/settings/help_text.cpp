@@ -38,6 +38,24 @@ std::string without_backticks(const std::string& text) {
     return out;
 }
 
+// Some meanings point to the README's sections after its table ("(below)", "(see "What a
+// journal binds" below)"); the usage and the man page have no such sections.
+std::string without_readme_pointers(const std::string& text) {
+    const std::string tail = "below)";
+    std::string out = text;
+    for (size_t end = out.find(tail); end != std::string::npos; end = out.find(tail, end)) {
+        size_t open = out.rfind('(', end);
+        if (open == std::string::npos) {
+            end += tail.size();
+            continue;
+        }
+        size_t from = open > 0 && out[open - 1] == ' ' ? open - 1 : open;
+        out.erase(from, end + tail.size() - from);
+        end = from;
+    }
+    return out;
+}
+
 // Words filled into lines of the width, each line after the indent.
 void fill(std::ostringstream& out, const std::string& text, size_t indent) {
     std::istringstream words(text);
@@ -141,7 +159,7 @@ std::string help_text() {
     for (const SettingRow& row : setting_table()) {
         out << "  " << option_with_value(row) << "   (" << row.name << ")\n";
         fill(out, std::string("takes ") + row.accepted + "; default: " + without_backticks(row.default_text), 6);
-        fill(out, without_backticks(row.help), 6);
+        fill(out, without_backticks(without_readme_pointers(row.help)), 6);
     }
     out << "\nKeys (in a window):\n";
     for (const KeyRow& key : key_table()) {
@@ -179,7 +197,7 @@ std::string man_page() {
         else out << "\\fB" << roff(option) << "\\fR=\\fIVALUE";
         out << "\\fR (\\fB" << roff(row.name) << "\\fR)\n";
         out << roff(std::string("Takes ") + row.accepted + "; default: " + row.default_text + ".") << "\n.br\n";
-        out << roff(row.help) << "\n";
+        out << roff(without_readme_pointers(row.help)) << "\n";
     }
     out << ".SH KEYS\nIn a window:\n";
     for (const KeyRow& key : key_table()) out << ".TP\n.B " << roff(key.input) << "\n" << roff(key.action) << "\n";

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/phase_jump.h"
 #include "host/window_title.h"
 #include "host_test_support.h"
 #include "virtual_screen.h"
@@ -42,6 +43,40 @@ TEST(WindowTitle, NamesThePhaseTheShowTimeTheLookAndThePause) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(machine::host::window_title(c.phase, c.ticks, c.crt, c.paused), c.title);
+}
+
+// A jump starts the program again with its arguments, its time of day, the phase and the look:
+// these take the place of the same options given before, so that the arguments stay the
+// user's own plus three, however many jumps were made.
+TEST(PhaseJump, RestartArgumentsAreTheUsersOwnAndOneTimePhaseAndLook) {
+    using Arguments = std::vector<std::string>;
+    struct Case {
+        Arguments given;
+        int time_of_day, phase;
+        bool crt;
+        Arguments started;
+    };
+    const Case cases[] = {
+        {{"mode13"}, 12 * 3600, 14, false, {"mode13", "--time=12:00:00", "--start-phase=14", "--look=sharp"}},
+        {{"mode13", "--scale=3", "--start-phase=20", "--input", "keys.txt", "--look=sharp"},
+         9 * 3600 + 22 * 60 + 1,
+         0,
+         true,
+         {"mode13", "--scale=3", "--input", "keys.txt", "--time=09:22:01", "--start-phase=", "--look=crt"}},
+        {{"mode13", "--time", "08:00:00", "--frame-log=--time=x"},
+         8 * 3600,
+         2,
+         false,
+         {"mode13", "--time", "08:00:00", "--frame-log=--time=x", "--time=08:00:00", "--start-phase=2", "--look=sharp"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(machine::host::restart_arguments(c.given, c.time_of_day, c.phase, c.crt), c.started) << c.given.back();
+
+    Arguments arguments{"mode13", "--frame-log=log.txt"};
+    for (int jump = 1; jump <= 50; ++jump)
+        arguments = machine::host::restart_arguments(arguments, 12 * 3600, jump % 34, jump % 2 == 0);
+    EXPECT_EQ(arguments, (Arguments{"mode13", "--frame-log=log.txt", "--time=12:00:00", "--start-phase=16",
+                                    "--look=crt"}));
 }
 
 #ifdef MODE13_PROGRAM
@@ -180,6 +215,8 @@ TEST_F(ShowWindow, PageDownFromPhase13GoesOnAsARunFromPhase14) {
         if (title.empty()) always_a_window = false;
     }
     ASSERT_EQ(title, "mode13 - phase 17 of 34 - 1:55 - paused");
+    // Started again, the program keeps its name (for ps, top and pkill).
+    EXPECT_EQ(host_test::read_text_file("/proc/" + std::to_string(show) + "/comm"), "mode13\n");
     EXPECT_TRUE(always_a_window) << "the screen had no window of the show for a moment";
     int x, y, width, height;
     ASSERT_TRUE(host_test::window_geometry_named(screen.name, "mode13", &x, &y, &width, &height));

@@ -112,7 +112,7 @@ TEST(CommandLine, ABadArgumentEndsTheProgramWith64NamingIt) {
         {{"--sound", "loud"}, "mode13: unexpected argument 'loud'" + help},
         {{"-h"}, "mode13: unknown option -h" + help},
         {{"--no-scale"}, "mode13: unknown option --no-scale" + help},
-        {{"--no-sound=on"}, "mode13: unknown option --no-sound" + help},
+        {{"--no-sound=on"}, "mode13: --no-sound takes no value" + help},
         {{"--"}, "mode13: unknown option --" + help},
         {{"--\x1b]0;owned\x07"}, "mode13: unknown option --\\x1b]0;owned\\x07" + help},
         {{"--start-phase=35"}, "mode13: --start-phase=35 is not valid (expected a phase, 1 to 34)\n"},

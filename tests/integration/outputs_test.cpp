@@ -264,6 +264,41 @@ TEST_F(Outputs, SigintOrSigtermClosesEveryOutputWholeAndExits130Or143) {
     EXPECT_EQ(read_file(replayed), read_file(scratch / "frames, sound and journal.log"));
 }
 
+// A paused run hands the show no reading, yet SIGINT and SIGTERM end it at once, as they end
+// a running one: its journal replays the frames it logged. Paused on the real clock at 4 s
+// by its script for ten minutes, so that only the signal can end it within the deadline.
+TEST_F(Outputs, SigintOrSigtermEndsAPausedRunAtOnce) {
+    const fs::path script = scratch / "pause.txt";
+    write_file(script, "400 pause\n60000 pause\n");
+    for (int signal : {SIGINT, SIGTERM}) {
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        SCOPED_TRACE(name);
+        const fs::path log = scratch / (name + ".log"), journal = scratch / (name + ".journal"),
+                       replayed = scratch / (name + "-replayed.log");
+        RunningProgram program(MODE13_BINARY, {}, run_dir(),
+                               {{"MODE13_CLOCK", "real"},
+                                {"MODE13_INPUT", script.string()},
+                                {"MODE13_FRAME_LOG", log.string()},
+                                {"MODE13_JOURNAL", journal.string()},
+                                {"MODE13_DISC", disc}},
+                               {.deadline = 60s});
+        // The log's first block comes after some 150 frames, 2 s in: 3 s later the run is paused.
+        ASSERT_TRUE(eventually([&] { return size_of(log) > 0; }, 50s));
+        std::this_thread::sleep_for(3s);
+        ::kill(program.pid(), signal);
+        ProgramResult result = program.wait();
+        ASSERT_FALSE(result.hung) << "the paused run did not end";
+        EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
+        ProgramResult replay = run({{"MODE13_REPLAY", journal.string()}, {"MODE13_FRAME_LOG", replayed.string()}});
+        EXPECT_EQ(replay.exit_code, 0) << replay.err;
+        // The run went on to its pause at 4 s (how many frames that took depends on the build's speed).
+        const std::vector<LoggedFrame> frames = read_frame_log(log);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_GE(frames.back().ticks, 380u);
+        EXPECT_EQ(read_file(replayed), read_file(log));
+    }
+}
+
 // An ffmpeg killed from outside leaves a file without its end: lost output, saying so.
 TEST_F(Outputs, AKilledFfmpegEndsTheRunWith74SayingTheFileIsIncomplete) {
     fs::path video = scratch / "show.mp4", log = scratch / "frames.log";

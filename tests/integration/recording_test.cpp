@@ -159,6 +159,20 @@ TEST_F(Recording, AVideoWithoutFfmpegIsRefusedBeforeStartUpWithExit69) {
     EXPECT_EQ(result.out, "") << "the show did not start";
 }
 
+// The progress line names the video as every message names a file: control characters
+// escaped, so that a name cannot steer the terminal.
+TEST_F(Recording, TheProgressLineShowsAVideosNameEscaped) {
+    if (!have("ffmpeg")) GTEST_SKIP() << "ffmpeg is needed to record";
+    fs::path video = scratch / "a\x1b]0;owned\x07.mp4";
+    ProgramResult result =
+        run({{"MODE13_INPUT", escape_at(100)}, {"MODE13_RECORD", video.string()}, {"MODE13_RECORD_SCALE", "1"}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find("mode13: recording " + scratch.string() + "/a\\x1b]0;owned\\x07.mp4: phase"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+}
+
 // Every output that cannot be written ends the run with 74 and a message naming the file.
 TEST_F(Recording, LostOutputEndsTheRunWith74NamingTheFile) {
     fs::create_directories(scratch / "frames");

@@ -87,7 +87,9 @@ TEST(CommandLine, WhatCannotBeTakenIsNamedInOneLine) {
         {{"-"}, "unknown option -"},
         {{"--"}, "unknown option --"},
         {{"--no-scale"}, "unknown option --no-scale"},
-        {{"--no-sound=off"}, "unknown option --no-sound"},
+        {{"--no-sound=off"}, "--no-sound takes no value"},
+        {{"--help=all"}, "--help takes no value"},
+        {{"--version="}, "--version takes no value"},
         {{"--MODE13_SCALE=2"}, "unknown option --MODE13_SCALE"},
         {{"--scale\n2"}, "unknown option --scale\\n2"},
         {{std::string("--") + std::string(200, 'a')}, nullptr},
@@ -100,6 +102,15 @@ TEST(CommandLine, WhatCannotBeTakenIsNamedInOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         if (c.message) EXPECT_EQ(error, std::string("mode13: ") + c.message + "; mode13 --help lists the options");
         else EXPECT_LT(error.size(), 160u) << "a long argument is cut short";
+    }
+}
+
+// The tables' texts are the README's, but the usage and the man page have none of the README's
+// later sections: nothing in them points below.
+TEST(HelpText, PointsToNoSectionItDoesNotHave) {
+    for (const std::string& text : {machine::help_text(), machine::man_page()}) {
+        size_t at = text.find("below");
+        EXPECT_EQ(at, std::string::npos) << text.substr(at < 100 ? 0 : at - 100, 110);
     }
 }
 
