@@ -17,6 +17,8 @@
 #include <map>
 #include <string_view>
 
+#include "kit3d/decimal_float.h"
+
 namespace machine::kit3d {
 
 namespace {
@@ -90,7 +92,7 @@ private:
         if (at >= line.size()) return fail("missing number after " + line[0]);
         const char* s = line[at].c_str();
         char* end = nullptr;
-        float v = std::strtof(s, &end);
+        float v = decimal_to_float(s, &end);
         if (end == s || *end != '\0' || !std::isfinite(v)) return fail("bad number '" + line[at] + "'");
         *out = v;
         return true;
